@@ -1,0 +1,38 @@
+// Pictures: decoded artwork, ready to draw.
+//
+// Every picture travels inside the executable as a PNG file and is decoded
+// once, with libpng, into 32-bit pixels 0xAARRGGBB, row by row from the top.
+// Palette entries marked transparent decode with alpha 0; everything else is
+// opaque.  A see-through picture keys on its bottom-left pixel's colour
+// (keyColour()); that is the drawing code's business, not the decoder's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // width * height, 0xAARRGGBB
+
+    bool empty() const { return width == 0 || height == 0; }
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    // The colour of the bottom-left pixel, the key of a see-through picture.
+    std::uint32_t keyColour() const { return at(0, height - 1); }
+};
+
+// Decodes a PNG file held in memory; `name` only labels the error.  Throws
+// PictureError for anything that is not a whole, readable PNG.
+Picture decodePng(std::span<const std::uint8_t> png, const std::string& name);
+
+} // namespace forms

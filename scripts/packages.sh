@@ -1,0 +1,35 @@
+# The Debian packages each task needs, and the one function that installs the
+# missing ones.  Sourced by scripts/test and scripts/run.
+
+# Compiler, build system and the libraries the program links.
+BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev)
+
+# The unit tests, and the artwork generator, which the tests run once more to
+# prove the committed pictures are exactly what it draws.
+TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fonts-texgyre)
+
+# need_packages PKG...: installs those not installed yet, through sudo when not root.
+need_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" != installed ]; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            as_root=(sudo)
+        else
+            echo "tumbalo: these Debian packages are missing: ${missing[*]}" >&2
+            echo "tumbalo: install them as root (apt-get install ${missing[*]}), or install sudo" >&2
+            return 1
+        fi
+    fi
+    echo "tumbalo: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update -q </dev/null
+    "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
