@@ -10,6 +10,8 @@
 // and encodeMask() writes the stored form of such a list.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,16 +20,7 @@
 
 namespace forms {
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0; // exclusive
-    int bottom = 0; // exclusive
-
-    bool empty() const { return left >= right || top >= bottom; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+using Rect = platform::Rect;
 
 // The stored shape is cut short or its byte count is negative: the resource
 // itself is damaged, which is not the same as "no shape".

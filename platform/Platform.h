@@ -1,0 +1,231 @@
+// The window-system boundary.
+//
+// Everything the form layer needs of a window system, and no more: top-level
+// windows, a drawing surface lent to a window while it paints, input handed to
+// the window's WindowClient, one event loop that can be entered again (modal
+// dialogs run it from inside a handler), periodic timers, the UTC time of day,
+// the desktop shell and the monitors.  No type of any operating system appears
+// here.  Each backend (x11/, null/) implements these classes behind its own
+// factory; app/ picks one.
+//
+// Event order, which the form layer relies on: input is handed out first, in
+// the order it came; a window's pending repaint is done when no input is
+// waiting; a due timer ticks only when neither input nor a repaint is waiting.
+// A timer started before a window is first shown never ticks before that
+// window's first paint.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Right and bottom are exclusive.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool empty() const { return left >= right || top >= bottom; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool contains(Point p) const { return contains(p.x, p.y); }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// 0x00RRGGBB.
+using Colour = std::uint32_t;
+
+// A picture lent for one call: width * height pixels 0xAARRGGBB, row by row
+// from the top.  Pixels with alpha 0 are transparent; all others are drawn
+// as they are.
+struct ImageView {
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* pixels = nullptr;
+};
+
+// A font by family, as fontconfig or the system names it.  A negative
+// pixelHeight is the character height without internal leading, a positive
+// one the cell height (ascent plus descent).
+struct Font {
+    std::string family;
+    int pixelHeight = -11;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+enum class Button { Left, Right, Middle };
+
+// Bits of Modifiers.
+enum Modifier : unsigned { Shift = 1u << 0, Control = 1u << 1, Alt = 1u << 2 };
+using Modifiers = unsigned;
+
+// The keys the form layer looks at by themselves; every other key is Other
+// and counts only through the character it types.
+enum class Key { Other, Enter, Escape, Space, Tab, Left, Right, Up, Down };
+
+enum class Cursor { Arrow, Hand };
+
+enum class WindowState { Normal, Minimized, Maximized };
+
+struct TimeOfDay {
+    int hours = 0; // 0 to 23, UTC
+    int minutes = 0;
+    int seconds = 0;
+    int milliseconds = 0;
+};
+
+// Lent to a window's client while it paints; every call is clipped to the
+// area being painted, to the clip set here and to the window's shape.
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    // Narrows the clip to `clip` (within the painted area) until the next call.
+    virtual void setClip(const Rect& clip) = 0;
+    virtual void fill(const Rect& area, Colour colour) = 0;
+    // Draws the picture unscaled with its upper-left pixel at `at`; pixels with
+    // alpha 0 are skipped.
+    virtual void drawImage(const ImageView& image, Point at) = 0;
+    // Draws the picture skipping every pixel of exactly the colour `key`.
+    virtual void drawImageKeyed(const ImageView& image, Point at, Colour key) = 0;
+    // A one-pixel line from `from` to `to`, both ends included.
+    virtual void drawLine(Point from, Point to, Colour colour) = 0;
+    // UTF-8 text with the top of its cell at `at.y`.
+    virtual void drawText(Point at, std::string_view text, const Font& font, Colour colour) = 0;
+    // A dotted rectangle, as a focused control shows.
+    virtual void drawFocusRect(const Rect& rect) = 0;
+};
+
+// What a window tells the form layer.  Points are in client pixels.
+class WindowClient {
+public:
+    virtual ~WindowClient() = default;
+
+    virtual void paint(Surface& surface, const Rect& area) = 0;
+    virtual void mouseMove(Point at, Modifiers modifiers) = 0;
+    // `twice`: the window's own detection of a quick second press of the same
+    // button at about the same place.
+    virtual void mouseDown(Button button, Point at, Modifiers modifiers, bool twice) = 0;
+    virtual void mouseUp(Button button, Point at, Modifiers modifiers) = 0;
+    virtual void wheel(int clicks, Point at, Modifiers modifiers) = 0;
+    // One call per press and per repeat; `character` is what the key types
+    // (13 for Enter, 32 for Space), or 0 when it types nothing.
+    virtual void keyDown(Key key, char32_t character, Modifiers modifiers) = 0;
+    virtual void keyUp(Key key, Modifiers modifiers) = 0;
+    virtual void activated(bool active) = 0;
+    // The window system asks the window to close (close box, Alt+F4, taskbar).
+    virtual void closeRequested() = 0;
+    virtual void stateChanged(WindowState state) = 0;
+    virtual void moved(Point screenPosition) = 0;
+    virtual void resized(Size clientSize) = 0;
+    // The mouse capture was taken away (another window grabbed the pointer).
+    virtual void captureLost() = 0;
+    // A press reached the window while its input was disabled.
+    virtual void pressedWhileDisabled() = 0;
+};
+
+struct WindowOptions {
+    std::string title;
+    Point position; // of the outer frame, on the screen
+    Size clientSize;
+    bool decorated = true; // caption bar and frame from the window manager
+    bool resizable = true;
+    bool taskbarEntry = true;
+    class Window* owner = nullptr; // stays above its owner, no taskbar entry
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual void setTitle(std::string_view title) = 0;
+    virtual void setIcon(const ImageView& icon) = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual bool visible() const = 0;
+    virtual void minimize() = 0;
+    virtual WindowState state() const = 0;
+    virtual void raise() = 0;
+    virtual void activate() = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void setPosition(Point screenPosition) = 0;
+    virtual Point position() const = 0;
+    virtual void setClientSize(Size size) = 0;
+    virtual Size clientSize() const = 0;
+    // Size of the frame around the client area (zero without decoration).
+    virtual Rect frameExtents() const = 0;
+    // Shapes the window for drawing and input alike: y-x banded rectangles in
+    // client pixels.  No value makes it rectangular again.
+    virtual void setShape(std::optional<std::span<const Rect>> banded) = 0;
+    // Starts the window system's interactive move from a press of `button`
+    // at `at`; the window follows the pointer until the button is released.
+    virtual void beginMove(Button button, Point at) = 0;
+    virtual void setCursor(Cursor cursor) = 0;
+    virtual void invalidate(const Rect& area) = 0;
+    virtual void captureMouse() = 0;
+    virtual void releaseMouse() = 0;
+};
+
+// Told when a timer ticks.
+class TimerClient {
+public:
+    virtual ~TimerClient() = default;
+    virtual void tick() = 0;
+};
+
+using TimerId = std::uint32_t; // 0 is no timer
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The application's own identity: its title and icon label the taskbar
+    // entry of every window that has one.
+    virtual void setApplication(std::string_view title, const ImageView& icon) = 0;
+    virtual std::unique_ptr<Window> createWindow(const WindowOptions& options,
+                                                 WindowClient& client) = 0;
+
+    // Handles one event, waiting while none is due.  Returns false, having
+    // handled nothing else, once the quit posted by postQuit() is taken.
+    virtual bool handleEvent() = 0;
+    virtual void postQuit() = 0;
+
+    // A periodic timer ticking every `milliseconds`, the first tick that long
+    // from now.  Returns 0 when no timer can be had.
+    virtual TimerId startTimer(int milliseconds, TimerClient& client) = 0;
+    virtual void stopTimer(TimerId id) = 0;
+
+    virtual TimeOfDay timeOfDayUtc() const = 0;
+    // Width and cell height of one line of text.
+    virtual Size textExtent(std::string_view text, const Font& font) const = 0;
+    // Hands a target (a web address, a mailto: address) to the desktop shell;
+    // does not wait and reports nothing.
+    virtual void openTarget(std::string_view target) = 0;
+    virtual std::vector<Rect> monitors() const = 0;
+};
+
+} // namespace platform
