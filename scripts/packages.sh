@@ -6,7 +6,7 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev)
 
 # The unit tests, and the artwork generator, which the tests run once more to
 # prove the committed pictures are exactly what it draws.
-TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fonts-texgyre)
+TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
