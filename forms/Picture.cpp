@@ -1,7 +1,6 @@
 #include "forms/Picture.h"
 
 #include <bit>
-
 #include <png.h>
 
 namespace forms {

@@ -26,7 +26,9 @@ struct Picture {
     std::vector<std::uint32_t> pixels; // width * height, 0xAARRGGBB
 
     bool empty() const { return width == 0 || height == 0; }
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
     // The colour of the bottom-left pixel, the key of a see-through picture.
     std::uint32_t keyColour() const { return at(0, height - 1); }
 };

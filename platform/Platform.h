@@ -176,7 +176,8 @@ public:
     virtual Point position() const = 0;
     virtual void setClientSize(Size size) = 0;
     virtual Size clientSize() const = 0;
-    // Size of the frame around the client area (zero without decoration).
+    // Size of the frame around the client area (zero without decoration):
+    // left, top, right and bottom hold the frame's width on that side.
     virtual Rect frameExtents() const = 0;
     // Shapes the window for drawing and input alike: y-x banded rectangles in
     // client pixels.  No value makes it rectangular again.

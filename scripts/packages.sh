@@ -2,11 +2,15 @@
 # missing ones.  Sourced by scripts/test and scripts/run.
 
 # Compiler, build system and the libraries the program links.
-BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev)
+BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
+    libx11-dev libxext-dev libxrender-dev libxft-dev libfontconfig-dev libfreetype-dev
+    libxrandr-dev libxfixes-dev fonts-liberation2)
 
 # The unit tests, and the artwork generator, which the tests run once more to
-# prove the committed pictures are exactly what it draws.
-TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre)
+# prove the committed pictures are exactly what it draws; the end-to-end
+# tests' X server, window manager and input.
+TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
+    libxtst-dev xvfb openbox)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {

@@ -4,9 +4,8 @@
 #include "forms/Picture.h"
 #include "forms/Region.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <set>
@@ -23,7 +22,9 @@ std::vector<std::uint8_t> readAsset(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-forms::Picture picture(const std::string& name) { return forms::decodePng(readAsset(name), name); }
+forms::Picture picture(const std::string& name) {
+    return forms::decodePng(readAsset(name), name);
+}
 
 // What the PNG file itself declares: walked chunk by chunk.
 struct PngLayout {
@@ -81,10 +82,10 @@ TEST(Assets, PicturesHaveTheirSizesAndColourDepths) {
         {"bbok.png", 36, 18, Palette, 4, 16, false},
     };
     // The standard 16-colour palette.
-    const std::set<std::uint32_t> standard{
-        0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-        0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
-        0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+    const std::set<std::uint32_t> standard{0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
+                                           0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+                                           0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
+                                           0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
     for (const Expected& e : table) {
         SCOPED_TRACE(e.file);
         const PngLayout l = layout(readAsset(e.file));
@@ -125,7 +126,8 @@ TEST(Assets, PipKeyFillsExactlyTheFourCorners) {
                 continue;
             ++keyed;
             const double dx = x - 12.0, dy = y - 12.0;
-            EXPECT_GT(dx * dx + dy * dy, 10.0 * 10.0) << "key grey inside the ball at " << x << "," << y;
+            EXPECT_GT(dx * dx + dy * dy, 10.0 * 10.0)
+                << "key grey inside the ball at " << x << "," << y;
         }
     EXPECT_EQ(keyed, 134);
     for (auto [x, y] : {std::pair{0, 0}, {24, 0}, {0, 24}, {24, 24}})
@@ -249,7 +251,8 @@ TEST(StoredShape, HeaderAndFigures) {
     }
     EXPECT_EQ(twoRectangleRows, (std::set<int>{1, 2, 3, 22}));
     for (int top : twoRectangleRows) {
-        const auto band = std::find_if(rects.begin(), rects.end(), [&](const Rect& r) { return r.top == top; });
+        const auto band =
+            std::find_if(rects.begin(), rects.end(), [&](const Rect& r) { return r.top == top; });
         EXPECT_EQ(band->bottom, top + 1) << "the band at " << top << " is one row";
     }
 }
@@ -258,9 +261,9 @@ TEST(StoredShape, TellingRows) {
     const auto rects = storedShape();
     ASSERT_EQ(rects.size(), 136u);
     const std::pair<std::size_t, Rect> telling[] = {
-        {0, {90, 0, 109, 1}},     {1, {82, 1, 116, 2}},    {2, {133, 1, 140, 2}},
-        {25, {37, 22, 161, 23}},  {26, {163, 22, 171, 23}}, {58, {7, 64, 199, 66}},
-        {69, {1, 90, 197, 110}},  {135, {88, 198, 109, 199}},
+        {0, {90, 0, 109, 1}},    {1, {82, 1, 116, 2}},       {2, {133, 1, 140, 2}},
+        {25, {37, 22, 161, 23}}, {26, {163, 22, 171, 23}},   {58, {7, 64, 199, 66}},
+        {69, {1, 90, 197, 110}}, {135, {88, 198, 109, 199}},
     };
     for (const auto& [index, rect] : telling)
         EXPECT_EQ(rects[index], rect) << "rectangle " << index;
@@ -268,7 +271,9 @@ TEST(StoredShape, TellingRows) {
 
 TEST(StoredShape, HotAreasPipsAndEdgePixels) {
     const auto shape = storedShape();
-    auto inside = [&](int x, int y) { return forms::regionContains(shape, x, y); };
+    auto inside = [&](int x, int y) {
+        return forms::regionContains(shape, x, y);
+    };
     auto count = [&](int left, int top, int size) {
         int n = 0;
         for (int y = top; y < top + size; ++y)
@@ -279,13 +284,14 @@ TEST(StoredShape, HotAreasPipsAndEdgePixels) {
     EXPECT_EQ(count(121, 1, 30), 832) << "imageInfo";
     EXPECT_EQ(count(153, 21, 30), 779) << "imageMinimize";
     EXPECT_EQ(count(168, 53, 30), 851) << "imageKonec";
-    for (auto [x, y] : {std::pair{56, 48}, {120, 48}, {88, 88}, {56, 88}, {120, 88}, {56, 128}, {120, 128}})
+    for (auto [x, y] :
+         {std::pair{56, 48}, {120, 48}, {88, 88}, {56, 88}, {120, 88}, {56, 128}, {120, 128}})
         EXPECT_EQ(count(x, y, 25), 625) << "pip at " << x << "," << y;
 
     const std::tuple<int, int, bool> pixels[] = {
-        {0, 100, false}, {1, 100, true},  {121, 1, false}, {136, 1, true},   {161, 22, false},
-        {162, 22, false}, {160, 22, true}, {163, 22, true}, {89, 0, false},  {90, 0, true},
-        {108, 0, true},  {109, 0, false}, {5, 5, false},   {198, 198, false},
+        {0, 100, false},  {1, 100, true},  {121, 1, false}, {136, 1, true},    {161, 22, false},
+        {162, 22, false}, {160, 22, true}, {163, 22, true}, {89, 0, false},    {90, 0, true},
+        {108, 0, true},   {109, 0, false}, {5, 5, false},   {198, 198, false},
     };
     for (auto [x, y, in] : pixels)
         EXPECT_EQ(inside(x, y), in) << x << "," << y;
@@ -303,7 +309,8 @@ TEST(StoredShape, HotAreasPipsAndEdgePixels) {
             ++x;
         ASSERT_LT(x, 200) << "row " << y << " is all yellow";
         EXPECT_FALSE(inside(x, y)) << "leftmost of row " << y;
-        EXPECT_TRUE(inside(x + 1, y) || skin.at(x + 1, y) == KeyYellow) << "after leftmost of row " << y;
+        EXPECT_TRUE(inside(x + 1, y) || skin.at(x + 1, y) == KeyYellow)
+            << "after leftmost of row " << y;
     }
 }
 

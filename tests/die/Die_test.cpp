@@ -1,8 +1,7 @@
 #include "die/Die.h"
 
-#include <gtest/gtest.h>
-
 #include <ctime>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,8 @@ TEST(RandomSource, ClockIsTheUtcTimeOfDay) {
     const std::uint32_t ms = die::utcMillisecondsOfDay();
     std::tm utc{};
     gmtime_r(&before, &utc);
-    const std::uint32_t expected = std::uint32_t(((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000);
+    const std::uint32_t expected =
+        std::uint32_t(((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000);
     // Taken within two seconds of each other, allowing for midnight.
     EXPECT_LT((ms + 86'400'000u - expected) % 86'400'000u, 2000u);
 }
@@ -101,7 +101,9 @@ struct RecordingView : die::DieView {
     void setPipVisible(int slot, bool visible) override {
         calls.push_back("pip" + std::to_string(slot) + (visible ? "+" : "-"));
     }
-    void setTimerEnabled(bool enabled) override { calls.push_back(enabled ? "timer on" : "timer off"); }
+    void setTimerEnabled(bool enabled) override {
+        calls.push_back(enabled ? "timer on" : "timer off");
+    }
 };
 
 TEST(Roll, BlankHidesAllPipsThenEnablesTheTimer) {
@@ -115,7 +117,8 @@ TEST(Roll, RevealStopsTheTimerFirstAndShowsExactlyTheDrawnFace) {
     // From midnight the first two faces are 1 and 1, the third 6.
     die::TRandomSource source = seededWith(0);
     RecordingView view;
-    const int faces[] = {die::reveal(view, source), die::reveal(view, source), die::reveal(view, source)};
+    const int faces[] = {die::reveal(view, source), die::reveal(view, source),
+                         die::reveal(view, source)};
     EXPECT_EQ(faces[2], 6);
     const std::vector<std::string> sixth(view.calls.end() - 8, view.calls.end());
     EXPECT_EQ(sixth, (std::vector<std::string>{"timer off", "pip1+", "pip2+", "pip3+", "pip4-",

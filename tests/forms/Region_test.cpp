@@ -16,7 +16,8 @@ std::vector<std::uint8_t> stored(std::initializer_list<std::int32_t> words) {
 
 TEST(Region, BandsUniteOverlapsJoinTouchingRunsAndMergeEqualBands) {
     // An L made of three overlapping pieces, out of order, with an empty one.
-    const std::vector<Rect> pieces{{0, 2, 4, 4}, {0, 0, 2, 4}, {1, 0, 2, 2}, {5, 5, 5, 9}, {4, 2, 6, 4}};
+    const std::vector<Rect> pieces{
+        {0, 2, 4, 4}, {0, 0, 2, 4}, {1, 0, 2, 2}, {5, 5, 5, 9}, {4, 2, 6, 4}};
     const std::vector<Rect> expected{{0, 0, 2, 2}, {0, 2, 6, 4}};
     EXPECT_EQ(forms::bandRects(pieces), expected);
 

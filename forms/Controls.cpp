@@ -1,0 +1,189 @@
+#include "forms/Controls.h"
+
+#include "forms/Form.h"
+
+namespace forms {
+
+TControl::TControl(TComponent* Owner) : TComponent(Owner) {
+    font_.OnChange = [this] {
+        if (!adoptingFont_)
+            parentFont_ = false;
+        fontChanged();
+    };
+}
+
+TControl::~TControl() {
+    setParent(nullptr);
+}
+
+void TControl::setBounds(int left, int top, int width, int height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_)
+        return;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Invalidate();
+}
+
+void TControl::setVisible(bool visible) {
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    // Shown or hidden, its rectangle needs painting anew.
+    if (parent_ != nullptr) {
+        parent_->invalidateRect(boundsRect());
+        parent_->controlStateChanged(*this);
+    }
+}
+
+void TControl::setEnabled(bool enabled) {
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    enabledChanged();
+    if (parent_ != nullptr)
+        parent_->controlStateChanged(*this);
+}
+
+void TControl::setCaption(std::string caption) {
+    if (caption == caption_)
+        return;
+    caption_ = std::move(caption);
+    textChanged();
+}
+
+void TControl::setParentFont(bool parentFont) {
+    parentFont_ = parentFont;
+    if (parentFont_)
+        adoptParentFont();
+}
+
+void TControl::adoptParentFont() {
+    if (parent_ == nullptr || !parentFont_)
+        return;
+    adoptingFont_ = true;
+    font_.Assign(*parent_->font());
+    adoptingFont_ = false;
+}
+
+void TControl::setAlign(TAlign align) {
+    align_ = align;
+    if (parent_ != nullptr)
+        parent_->realign();
+}
+
+void TControl::setParent(TForm* parent) {
+    if (parent == parent_)
+        return;
+    if (parent_ != nullptr) {
+        Invalidate();
+        parent_->removeControl(*this);
+    }
+    parent_ = parent;
+    if (parent_ != nullptr) {
+        parent_->addControl(*this);
+        adoptParentFont();
+        Invalidate();
+        placed();
+    }
+}
+
+void TControl::Invalidate() {
+    if (parent_ != nullptr && visible_)
+        parent_->invalidateRect(boundsRect());
+}
+
+void TControl::paint(platform::Surface&) {}
+
+void TControl::mouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::mouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::mouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::dblClick() {
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+int TWinControl::tabOrder() const {
+    return parent() != nullptr ? parent()->tabOrderOf(*this) : pendingTabOrder_;
+}
+
+void TWinControl::setTabOrder(int order) {
+    if (parent() != nullptr)
+        parent()->moveInTabOrder(*this, order);
+    else
+        pendingTabOrder_ = order;
+}
+
+void TWinControl::placed() {
+    if (pendingTabOrder_ >= 0)
+        parent()->moveInTabOrder(*this, pendingTabOrder_);
+    pendingTabOrder_ = -1;
+}
+
+bool TWinControl::Focused() const {
+    return parent() != nullptr && parent()->active_ && parent()->focused_ == this;
+}
+
+bool TWinControl::CanFocus() const {
+    return parent() != nullptr && visible() && enabled();
+}
+
+void TWinControl::SetFocus() {
+    if (parent() != nullptr)
+        parent()->setActiveControl(this);
+}
+
+void TImage::setPicture(PicturePtr picture) {
+    picture_ = std::move(picture);
+    fitPicture();
+    Invalidate();
+}
+
+void TImage::setAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    fitPicture();
+}
+
+void TImage::setTransparent(bool transparent) {
+    if (transparent == transparent_)
+        return;
+    transparent_ = transparent;
+    Invalidate();
+}
+
+void TImage::fitPicture() {
+    if (autoSize_ && picture_ && !picture_->empty())
+        setBounds(left(), top(), picture_->width, picture_->height);
+}
+
+void TImage::paint(platform::Surface& surface) {
+    if (!picture_ || picture_->empty())
+        return;
+    const platform::ImageView view{picture_->width, picture_->height, picture_->pixels.data()};
+    const platform::Point at{left(), top()};
+    if (transparent_)
+        surface.drawImageKeyed(view, at, picture_->keyColour() & 0xFFFFFFu);
+    else
+        surface.drawImage(view, at);
+}
+
+} // namespace forms

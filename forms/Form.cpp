@@ -1,0 +1,571 @@
+#include "forms/Form.h"
+
+#include "forms/Application.h"
+#include "forms/Binder.h"
+#include "forms/Resources.h"
+
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+// Runs one piece of event handling; an error escaping it goes to the default
+// error display and the loop goes on.
+template <class F> void guarded(TObject* sender, F&& handling) {
+    try {
+        handling();
+    } catch (const std::exception&) {
+        Application->HandleException(sender);
+    }
+}
+
+TMouseButton mouseButton(platform::Button button) {
+    switch (button) {
+    case platform::Button::Left:
+        return mbLeft;
+    case platform::Button::Right:
+        return mbRight;
+    case platform::Button::Middle:
+        return mbMiddle;
+    }
+    return mbLeft;
+}
+
+unsigned buttonBit(TMouseButton button) {
+    constexpr unsigned bits[] = {ssLeft, ssRight, ssMiddle};
+    return bits[button];
+}
+
+platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+platform::ImageView viewOf(const Picture& picture) {
+    return {picture.width, picture.height, picture.pixels.data()};
+}
+
+} // namespace
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner) {
+    font_.OnChange = [this] {
+        for (TControl* control : controls_)
+            control->adoptParentFont();
+        Invalidate();
+    };
+    Application->formCreated(*this);
+}
+
+TForm::TForm(TComponent* Owner, std::string layoutResource) : TForm(Owner) {
+    layoutResource_ = std::move(layoutResource);
+}
+
+TForm::~TForm() {
+    // The controls leave this form as they go, so they go while it is whole.
+    destroyComponents();
+    Application->formDestroyed(*this);
+}
+
+void TForm::declare(Declarations&) {}
+
+void TForm::load() {
+    if (!layoutResource_.empty())
+        bindLayout(*this, resourceText(layoutResource_), layoutResource_);
+    guarded(this, [this] {
+        if (OnCreate)
+            OnCreate(this);
+    });
+}
+
+// --- settings ---------------------------------------------------------------
+
+void TForm::setLeft(int left) {
+    left_ = left;
+    if (window_)
+        window_->setPosition({left_, top_});
+}
+
+void TForm::setTop(int top) {
+    top_ = top;
+    if (window_)
+        window_->setPosition({left_, top_});
+}
+
+void TForm::setClientWidth(int width) {
+    clientWidth_ = width;
+    if (window_)
+        window_->setClientSize({clientWidth_, clientHeight_});
+    realign();
+}
+
+void TForm::setClientHeight(int height) {
+    clientHeight_ = height;
+    if (window_)
+        window_->setClientSize({clientWidth_, clientHeight_});
+    realign();
+}
+
+// The frame a border style draws at the density the layouts are made for:
+// the outer size the layouts give stays the designed client area whatever
+// frame the window manager draws.
+platform::Rect TForm::designedFrame() const {
+    if (borderStyle_ == bsNone)
+        return {};
+    return {4, 23, 4, 4};
+}
+
+int TForm::width() const {
+    const platform::Rect frame = designedFrame();
+    return clientWidth_ + frame.left + frame.right;
+}
+
+void TForm::setWidth(int width) {
+    const platform::Rect frame = designedFrame();
+    setClientWidth(width - frame.left - frame.right);
+}
+
+int TForm::height() const {
+    const platform::Rect frame = designedFrame();
+    return clientHeight_ + frame.top + frame.bottom;
+}
+
+void TForm::setHeight(int height) {
+    const platform::Rect frame = designedFrame();
+    setClientHeight(height - frame.top - frame.bottom);
+}
+
+void TForm::setCaption(std::string caption) {
+    caption_ = std::move(caption);
+    if (window_)
+        window_->setTitle(caption_);
+}
+
+// Takes effect when the window is made; the layout sets it before that.
+void TForm::setBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+}
+
+void TForm::setColor(TColor color) {
+    color_ = color;
+    Invalidate();
+}
+
+void TForm::setIcon(TImage::PicturePtr icon) {
+    icon_ = std::move(icon);
+    if (window_ && icon_)
+        window_->setIcon(viewOf(*icon_));
+}
+
+void TForm::setVisible(bool visible) {
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+void TForm::setWindowState(TWindowState state) {
+    if (state == windowState_)
+        return;
+    windowState_ = state;
+    if (!window_ || !window_->visible())
+        return;
+    if (state == wsMinimized)
+        window_->minimize();
+    else if (state == wsNormal)
+        window_->show();
+    // The platform has no maximise; wsMaximized is only stored.
+}
+
+// --- the window -------------------------------------------------------------
+
+platform::Window& TForm::ensureWindow() {
+    if (window_)
+        return *window_;
+    platform::WindowOptions options;
+    options.title = caption_;
+    options.clientSize = {clientWidth_, clientHeight_};
+    options.decorated = borderStyle_ != bsNone;
+    options.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+    // The main form carries the program's taskbar entry; the others stay
+    // above it and have none.
+    TForm* main = Application->mainForm();
+    options.taskbarEntry = main == nullptr || main == this;
+    if (!options.taskbarEntry && main->window_)
+        options.owner = main->window_.get();
+    options.position = {left_, top_};
+    if (position_ == poScreenCenter) {
+        const std::vector<platform::Rect> monitors = Application->platform().monitors();
+        if (!monitors.empty()) {
+            const platform::Rect& m = monitors.front();
+            options.position = {m.left + (m.width() - width()) / 2,
+                                m.top + (m.height() - height()) / 2};
+            left_ = options.position.x;
+            top_ = options.position.y;
+        }
+    }
+    window_ = Application->platform().createWindow(options, *this);
+    if (const TImage::PicturePtr icon = icon_ ? icon_ : Application->icon())
+        window_->setIcon(viewOf(*icon));
+    if (shape_)
+        window_->setShape(std::span<const platform::Rect>(*shape_));
+    if (!enabled_)
+        window_->setEnabled(false);
+    return *window_;
+}
+
+void TForm::setShape(std::optional<std::vector<platform::Rect>> banded) {
+    const bool made = window_ != nullptr;
+    shape_ = std::move(banded);
+    platform::Window& window = ensureWindow();
+    if (!made)
+        return;
+    if (shape_)
+        window.setShape(std::span<const platform::Rect>(*shape_));
+    else
+        window.setShape(std::nullopt);
+}
+
+void TForm::setWindowEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (window_)
+        window_->setEnabled(enabled);
+}
+
+void TForm::Show() {
+    visible_ = true;
+    platform::Window& window = ensureWindow();
+    window.show();
+    window.raise();
+    window.activate();
+    if (windowState_ == wsMinimized)
+        window.minimize();
+}
+
+void TForm::Hide() {
+    visible_ = false;
+    ReleaseCapture();
+    if (window_)
+        window_->hide();
+}
+
+void TForm::Close() {
+    if (Application->mainForm() == this)
+        Application->Terminate();
+    else if (modal_)
+        modalResult_ = mrCancel;
+    else
+        Hide();
+}
+
+TModalResult TForm::ShowModal() {
+    if (modal_ || visible_)
+        throw Exception("Cannot make a visible window modal");
+    Application->cancelCaptures();
+    const TApplication::ModalState state = Application->beginModal(this, ensureWindow());
+    modal_ = true;
+    modalResult_ = mrNone;
+    const auto finish = [&](bool giveActivationBack) {
+        Hide();
+        modal_ = false;
+        Application->endModal(state, giveActivationBack);
+    };
+    try {
+        Show();
+        while (modalResult_ == mrNone) {
+            if (!Application->platform().handleEvent())
+                Application->terminated_ = true;
+            if (Application->terminated())
+                modalResult_ = mrCancel;
+        }
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    finish(Application->activeForm() == this);
+    return modalResult_;
+}
+
+void TForm::Invalidate() {
+    invalidateRect({0, 0, clientWidth_, clientHeight_});
+}
+
+void TForm::invalidateRect(const platform::Rect& area) {
+    if (window_)
+        window_->invalidate(area);
+}
+
+// --- controls ---------------------------------------------------------------
+
+void TForm::addControl(TControl& control) {
+    controls_.push_back(&control);
+    if (auto* focusable = dynamic_cast<TWinControl*>(&control))
+        tabOrder_.push_back(focusable);
+    realign();
+}
+
+void TForm::removeControl(TControl& control) {
+    if (capture_ == &control)
+        ReleaseCapture();
+    std::erase(controls_, &control);
+    std::erase(tabOrder_, &control);
+    if (focused_ == &control)
+        focused_ = nullptr;
+}
+
+// A focused control that is hidden or disabled loses the focus.
+void TForm::controlStateChanged(TControl& control) {
+    if (focused_ == &control && !focused_->CanFocus())
+        setActiveControl(nullptr);
+}
+
+int TForm::tabOrderOf(const TWinControl& control) const {
+    const auto it = std::find(tabOrder_.begin(), tabOrder_.end(), &control);
+    return it == tabOrder_.end() ? -1 : int(it - tabOrder_.begin());
+}
+
+void TForm::moveInTabOrder(TWinControl& control, int order) {
+    std::erase(tabOrder_, &control);
+    const auto at = std::size_t(std::clamp(order, 0, int(tabOrder_.size())));
+    tabOrder_.insert(tabOrder_.begin() + std::ptrdiff_t(at), &control);
+}
+
+void TForm::setActiveControl(TWinControl* control) {
+    if (control == focused_)
+        return;
+    if (control != nullptr && (control->parent() != this || !control->CanFocus()))
+        throw Exception("Cannot focus a disabled or invisible window");
+    TWinControl* previous = focused_;
+    focused_ = control;
+    if (previous != nullptr)
+        previous->focusChanged();
+    if (focused_ != nullptr)
+        focused_->focusChanged();
+}
+
+void TForm::selectNext(bool forward) {
+    const int count = int(tabOrder_.size());
+    const int start = focused_ != nullptr ? tabOrderOf(*focused_) : (forward ? -1 : count);
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((start + (forward ? step : -step)) % count + count) % count;
+        TWinControl* candidate = tabOrder_[std::size_t(i)];
+        if (candidate->tabStop_ && candidate->CanFocus()) {
+            setActiveControl(candidate);
+            return;
+        }
+    }
+}
+
+void TForm::realign() {
+    for (TControl* control : controls_) {
+        if (control->align_ == alClient)
+            control->setBounds(0, 0, clientWidth_, clientHeight_);
+    }
+}
+
+TControl* TForm::controlAt(platform::Point at) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* control = *it;
+        if (control->visible_ && control->enabled_ && control->boundsRect().contains(at))
+            return control;
+    }
+    return nullptr;
+}
+
+TControl* TForm::mouseTarget(platform::Point at) const {
+    return capture_ != nullptr ? capture_ : controlAt(at);
+}
+
+void TForm::ReleaseCapture() {
+    if (capture_ == nullptr)
+        return;
+    TControl* released = capture_;
+    released->clicked_ = false;
+    capture_ = nullptr;
+    if (window_)
+        window_->releaseMouse();
+    released->pressCancelled();
+}
+
+void TForm::beginMove(platform::Point at) {
+    heldButtons_ &= ~ssLeft;
+    if (window_)
+        window_->beginMove(platform::Button::Left, at);
+}
+
+void TForm::showCursorOf(const TControl* control) {
+    if (window_)
+        window_->setCursor(control != nullptr && control->cursor_ == crHandPoint
+                               ? platform::Cursor::Hand
+                               : platform::Cursor::Arrow);
+}
+
+TShiftState TForm::shiftState(platform::Modifiers modifiers) const {
+    TShiftState shift = heldButtons_;
+    if (modifiers & platform::Shift)
+        shift |= ssShift;
+    if (modifiers & platform::Control)
+        shift |= ssCtrl;
+    if (modifiers & platform::Alt)
+        shift |= ssAlt;
+    return shift;
+}
+
+// --- what the window tells ----------------------------------------------------
+
+void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
+    guarded(this, [&] {
+        surface.fill(area, color_);
+        for (TControl* control : controls_) {
+            if (!control->visible_)
+                continue;
+            const platform::Rect clip = intersection(control->boundsRect(), area);
+            if (clip.empty())
+                continue;
+            surface.setClip(clip);
+            control->paint(surface);
+        }
+    });
+}
+
+void TForm::mouseMove(platform::Point at, platform::Modifiers modifiers) {
+    if (!enabled_)
+        return;
+    guarded(this, [&] {
+        TControl* target = mouseTarget(at);
+        if (capture_ == nullptr)
+            showCursorOf(target);
+        if (target != nullptr)
+            target->mouseMove(shiftState(modifiers), at.x - target->left_, at.y - target->top_);
+    });
+}
+
+void TForm::mouseDown(platform::Button which, platform::Point at, platform::Modifiers modifiers,
+                      bool twice) {
+    if (!enabled_)
+        return;
+    const TMouseButton button = mouseButton(which);
+    heldButtons_ |= buttonBit(button);
+    guarded(this, [&] {
+        TControl* target = mouseTarget(at);
+        if (capture_ == nullptr)
+            showCursorOf(target);
+        if (target == nullptr)
+            return;
+        const bool dbl = twice && !target->doubleClickIsPress();
+        const TShiftState shift = shiftState(modifiers) | (dbl ? ssDouble : 0u);
+        if (button == mbLeft) {
+            capture_ = target;
+            window_->captureMouse();
+            if (dbl)
+                target->dblClick();
+            else
+                target->clicked_ = true;
+        }
+        target->mouseDown(button, shift, at.x - target->left_, at.y - target->top_);
+    });
+}
+
+void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifiers modifiers) {
+    const TMouseButton button = mouseButton(which);
+    heldButtons_ &= ~buttonBit(button);
+    if (!enabled_)
+        return;
+    guarded(this, [&] {
+        TControl* target = mouseTarget(at);
+        if (target == nullptr)
+            return;
+        const int x = at.x - target->left_;
+        const int y = at.y - target->top_;
+        if (button == mbLeft) {
+            if (capture_ == target) {
+                capture_ = nullptr;
+                window_->releaseMouse();
+                showCursorOf(controlAt(at));
+            }
+            if (target->clicked_) {
+                target->clicked_ = false;
+                if (x >= 0 && y >= 0 && x < target->width_ && y < target->height_)
+                    target->click();
+            }
+        }
+        target->mouseUp(button, shiftState(modifiers), x, y);
+    });
+}
+
+// No control of this layer has a wheel event.
+void TForm::wheel(int, platform::Point, platform::Modifiers) {}
+
+void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
+    if (!enabled_)
+        return;
+    guarded(this, [&] {
+        if (key == platform::Key::Tab) {
+            if ((modifiers & (platform::Control | platform::Alt)) == 0)
+                selectNext((modifiers & platform::Shift) == 0);
+            return;
+        }
+        const TShiftState shift = shiftState(modifiers);
+        if (focused_ != nullptr && focused_->CanFocus() &&
+            focused_->keyDown(key, character, shift))
+            return;
+        if ((key == platform::Key::Enter || key == platform::Key::Escape) && modifiers == 0) {
+            for (TWinControl* control : tabOrder_) {
+                if (control->CanFocus() && control->dialogKey(key))
+                    return;
+            }
+        }
+        if (character == 0)
+            return;
+        char32_t typed = character;
+        if (OnKeyPress)
+            OnKeyPress(this, typed);
+    });
+}
+
+void TForm::keyUp(platform::Key key, platform::Modifiers modifiers) {
+    if (!enabled_ || focused_ == nullptr)
+        return;
+    guarded(this, [&] { focused_->keyUp(key, shiftState(modifiers)); });
+}
+
+void TForm::activated(bool active) {
+    active_ = active;
+    Application->formActivated(*this, active);
+    guarded(this, [&] {
+        if (active && focused_ == nullptr)
+            selectNext(true);
+        else if (focused_ != nullptr)
+            focused_->focusChanged();
+    });
+}
+
+void TForm::closeRequested() {
+    guarded(this, [this] { Close(); });
+}
+
+void TForm::stateChanged(platform::WindowState state) {
+    constexpr TWindowState states[] = {wsNormal, wsMinimized, wsMaximized};
+    windowState_ = states[static_cast<int>(state)];
+}
+
+void TForm::moved(platform::Point screenPosition) {
+    left_ = screenPosition.x;
+    top_ = screenPosition.y;
+}
+
+void TForm::resized(platform::Size clientSize) {
+    clientWidth_ = clientSize.width;
+    clientHeight_ = clientSize.height;
+    realign();
+}
+
+void TForm::captureLost() {
+    ReleaseCapture();
+}
+
+void TForm::pressedWhileDisabled() {
+    Application->pressedWhileModal();
+}
+
+} // namespace forms

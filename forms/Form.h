@@ -1,0 +1,229 @@
+// TForm: a top-level window with its settings, its controls and the routing
+// of its input.
+//
+// A form keeps its settings in members and makes its platform window at the
+// first need (showing, shaping, placing it), from those settings; after that
+// each setter passes its change on.  The window tells the form what happens
+// through platform::WindowClient, and the form routes it:
+//
+// - mouse: the control holding the capture, else the topmost visible and
+//   enabled control whose rectangle holds the point (right and bottom edges
+//   excluded), with the point made relative to that control.  A left press
+//   takes the capture and the clicked mark; the release gives the capture up
+//   and fires OnClick (marked, and released inside the control) before
+//   OnMouseUp.  A left double-click takes the capture, fires OnDblClick and
+//   raises the press marked ssDouble, with no clicked mark.  Right and middle
+//   buttons take no capture: each event goes to the control under the point.
+//   The pointer shape is that of the control under the pointer.
+// - keys: Tab and Shift+Tab move the focus along the tab order.  Every other
+//   key goes to the focused control first; Enter and Escape without
+//   modifiers that it leaves go to the default or the cancel button; a key
+//   none of them used up reaches OnKeyPress with the character it types
+//   (keys that type nothing raise nothing).  A key used up goes nowhere
+//   else.  The focus: when the form is activated and no control has it, the
+//   first control in tab order that can take it does; it stays with its
+//   control while the form is hidden.
+// - painting: the background in Color, then the visible controls in stacking
+//   order, each clipped to its rectangle.
+//
+// Every handler runs inside a guard that sends an escaping error to the
+// application's default error display; the loop then goes on.
+#pragma once
+
+#include "forms/Controls.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+class Declarations;
+
+class TForm : public TComponent, private platform::WindowClient {
+public:
+    // A form built in code, without a layout.
+    explicit TForm(TComponent* Owner);
+    // A form whose layout is the named resource ("tumbalo1.layout"), loaded
+    // by TApplication::CreateForm once the form's class is whole.
+    TForm(TComponent* Owner, std::string layoutResource);
+    ~TForm() override;
+
+    std::string_view ClassName() const override { return "TForm"; }
+
+    int left() const { return left_; }
+    void setLeft(int left);
+    int top() const { return top_; }
+    void setTop(int top);
+    int clientWidth() const { return clientWidth_; }
+    void setClientWidth(int width);
+    int clientHeight() const { return clientHeight_; }
+    void setClientHeight(int height);
+    // The outer size: the client area and the frame its border style draws.
+    int width() const;
+    void setWidth(int width);
+    int height() const;
+    void setHeight(int height);
+    std::string caption() const { return caption_; }
+    void setCaption(std::string caption);
+    TFormBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(TFormBorderStyle style);
+    TBorderIcons borderIcons() const { return borderIcons_; }
+    void setBorderIcons(TBorderIcons icons) { borderIcons_ = icons; }
+    TColor color() const { return color_; }
+    void setColor(TColor color);
+    TImage::PicturePtr icon() const { return icon_; }
+    void setIcon(TImage::PicturePtr icon);
+    TPosition position() const { return position_; }
+    void setPosition(TPosition position) { position_ = position; }
+    bool visible() const { return visible_; }
+    void setVisible(bool visible);
+    TWindowState windowState() const { return windowState_; }
+    void setWindowState(TWindowState state);
+    TModalResult modalResult() const { return modalResult_; }
+    void setModalResult(TModalResult result) { modalResult_ = result; }
+    // The screen density and the text height of the form's font that the
+    // layout was designed at (96 and 13 at the usual density).
+    int pixelsPerInch() const { return pixelsPerInch_; }
+    void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+    int textHeight() const { return textHeight_; }
+    void setTextHeight(int height) { textHeight_ = height; }
+    // The font of every control whose ParentFont is set.
+    TFont* font() { return &font_; }
+    void setFont(TFont* font) { font_.Assign(*font); }
+    // The control with the keyboard focus, kept while the form is inactive
+    // or hidden; nullptr when none has it.
+    TWinControl* activeControl() const { return focused_; }
+    void setActiveControl(TWinControl* control);
+
+    Property<TForm, int, &TForm::left, &TForm::setLeft> Left{this};
+    Property<TForm, int, &TForm::top, &TForm::setTop> Top{this};
+    Property<TForm, int, &TForm::clientWidth, &TForm::setClientWidth> ClientWidth{this};
+    Property<TForm, int, &TForm::clientHeight, &TForm::setClientHeight> ClientHeight{this};
+    Property<TForm, int, &TForm::width, &TForm::setWidth> Width{this};
+    Property<TForm, int, &TForm::height, &TForm::setHeight> Height{this};
+    Property<TForm, std::string, &TForm::caption, &TForm::setCaption> Caption{this};
+    Property<TForm, TFormBorderStyle, &TForm::borderStyle, &TForm::setBorderStyle> BorderStyle{
+        this};
+    Property<TForm, TBorderIcons, &TForm::borderIcons, &TForm::setBorderIcons> BorderIcons{this};
+    Property<TForm, TColor, &TForm::color, &TForm::setColor> Color{this};
+    Property<TForm, TImage::PicturePtr, &TForm::icon, &TForm::setIcon> Icon{this};
+    Property<TForm, TPosition, &TForm::position, &TForm::setPosition> Position{this};
+    Property<TForm, bool, &TForm::visible, &TForm::setVisible> Visible{this};
+    Property<TForm, TWindowState, &TForm::windowState, &TForm::setWindowState> WindowState{this};
+    Property<TForm, TModalResult, &TForm::modalResult, &TForm::setModalResult> ModalResult{this};
+    Property<TForm, int, &TForm::pixelsPerInch, &TForm::setPixelsPerInch> PixelsPerInch{this};
+    Property<TForm, int, &TForm::textHeight, &TForm::setTextHeight> TextHeight{this};
+    Property<TForm, TFont*, &TForm::font, &TForm::setFont> Font{this};
+    Property<TForm, TWinControl*, &TForm::activeControl, &TForm::setActiveControl> ActiveControl{
+        this};
+
+    TNotifyEvent OnCreate;
+    TKeyPressEvent OnKeyPress;
+
+    void Show();
+    void Hide();
+    // The main form's close ends the program, a modal form's sets
+    // ModalResult to mrCancel, any other form's hides it.
+    void Close();
+    // Disables the application's other windows, shows the form and handles
+    // events until ModalResult is set or the application terminates; then
+    // hides the form, enables the others again and gives the activation back.
+    TModalResult ShowModal();
+    void Invalidate();
+
+    // The window, once made; nullptr before.
+    platform::Window* window() const { return window_.get(); }
+    // The controls in stacking order, the first at the back.
+    std::span<TControl* const> controls() const { return controls_; }
+    // The hit rule without the capture: the topmost visible, enabled control
+    // whose rectangle holds the client point.
+    TControl* controlAt(platform::Point at) const;
+
+    // Gives up the mouse capture and any clicked mark; the press in progress
+    // ends without a click.
+    void ReleaseCapture();
+    // Hands the left button's press to the window system's interactive move,
+    // from the client point `at`; the release ends the move there.
+    void beginMove(platform::Point at);
+    // Shapes the window (made now if need be); no value makes it rectangular.
+    void setShape(std::optional<std::vector<platform::Rect>> banded);
+
+protected:
+    // A form class names its fields and handlers here for its layout.
+    virtual void declare(Declarations& declarations);
+
+private:
+    friend class TControl;
+    friend class TWinControl;
+    friend class TApplication;
+    friend void bindLayout(TForm& form, std::string_view text, const std::string& file);
+
+    platform::Window& ensureWindow();
+    platform::Rect designedFrame() const;
+    void invalidateRect(const platform::Rect& area);
+    void addControl(TControl& control);
+    void removeControl(TControl& control);
+    void realign();
+    void controlStateChanged(TControl& control);
+    int tabOrderOf(const TWinControl& control) const;
+    void moveInTabOrder(TWinControl& control, int order);
+    // Moves the focus to the next control Tab stops at (the first one when
+    // none has the focus), or the previous one.
+    void selectNext(bool forward);
+    TControl* mouseTarget(platform::Point at) const;
+    void showCursorOf(const TControl* control);
+    TShiftState shiftState(platform::Modifiers modifiers) const;
+    void setWindowEnabled(bool enabled);
+    // Loads the layout and runs OnCreate; called by TApplication::CreateForm.
+    void load();
+
+    // platform::WindowClient
+    void paint(platform::Surface& surface, const platform::Rect& area) override;
+    void mouseMove(platform::Point at, platform::Modifiers modifiers) override;
+    void mouseDown(platform::Button button, platform::Point at, platform::Modifiers modifiers,
+                   bool twice) override;
+    void mouseUp(platform::Button button, platform::Point at,
+                 platform::Modifiers modifiers) override;
+    void wheel(int clicks, platform::Point at, platform::Modifiers modifiers) override;
+    void keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) override;
+    void keyUp(platform::Key key, platform::Modifiers modifiers) override;
+    void activated(bool active) override;
+    void closeRequested() override;
+    void stateChanged(platform::WindowState state) override;
+    void moved(platform::Point screenPosition) override;
+    void resized(platform::Size clientSize) override;
+    void captureLost() override;
+    void pressedWhileDisabled() override;
+
+    std::string layoutResource_;
+    std::unique_ptr<platform::Window> window_;
+    std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabOrder_;
+    TWinControl* focused_ = nullptr;
+    TControl* capture_ = nullptr;
+    unsigned heldButtons_ = 0; // ssLeft, ssRight, ssMiddle
+    std::optional<std::vector<platform::Rect>> shape_;
+
+    int left_ = 0;
+    int top_ = 0;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    std::string caption_;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TColor color_ = clBtnFace;
+    TImage::PicturePtr icon_;
+    TPosition position_ = poDesigned;
+    bool visible_ = false;
+    bool enabled_ = true;
+    bool modal_ = false;
+    bool active_ = false; // the window system's active window
+    TWindowState windowState_ = wsNormal;
+    TModalResult modalResult_ = mrNone;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 13;
+    TFont font_;
+};
+
+} // namespace forms

@@ -1,0 +1,172 @@
+#include "forms/MessageBox.h"
+
+#include "forms/Types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace forms {
+
+namespace {
+
+constexpr int Margin = 12;
+constexpr int IconSize = 32;
+constexpr platform::Size ButtonSize{75, 23};
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return lines;
+        text.remove_prefix(end + 1);
+    }
+}
+
+Picture drawStopIcon() {
+    Picture icon{IconSize, IconSize, std::vector<std::uint32_t>(IconSize * IconSize, 0)};
+    const double centre = (IconSize - 1) / 2.0;
+    for (int y = 0; y < IconSize; ++y) {
+        for (int x = 0; x < IconSize; ++x) {
+            const double dx = x - centre;
+            const double dy = y - centre;
+            const double r2 = dx * dx + dy * dy;
+            if (r2 > 15.5 * 15.5)
+                continue;
+            std::uint32_t colour = r2 > 14.5 * 14.5 ? 0xFF800000u : 0xFFE00000u;
+            // The cross: both diagonals, three pixels thick, inside radius 9.
+            const bool onCross = (std::abs(dx - dy) < 2.2 || std::abs(dx + dy) < 2.2);
+            if (onCross && r2 < 9.0 * 9.0)
+                colour = 0xFFFFFFFFu;
+            icon.pixels[std::size_t(y) * IconSize + std::size_t(x)] = colour;
+        }
+    }
+    return icon;
+}
+
+} // namespace
+
+std::string withFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
+const Picture& stopIcon() {
+    static const Picture icon = drawStopIcon();
+    return icon;
+}
+
+StopBox::StopBox(platform::Platform& platform, const std::string& title, std::string text,
+                 platform::Window* owner)
+    : platform_(platform), text_(std::move(text)), font_{"MS Sans Serif", -11} {
+    for (std::string_view line : linesOf(text_)) {
+        const platform::Size size = platform_.textExtent(line.empty() ? " " : line, font_);
+        textSize_.width = std::max(textSize_.width, size.width);
+        lineHeight_ = std::max(lineHeight_, size.height);
+    }
+    textSize_.height = lineHeight_ * int(linesOf(text_).size());
+
+    const platform::Size client{std::max(Margin + IconSize + Margin + textSize_.width + Margin,
+                                         ButtonSize.width + 4 * Margin),
+                                Margin + std::max(IconSize, textSize_.height) + Margin +
+                                    ButtonSize.height + Margin};
+    platform::Point position;
+    if (owner != nullptr) {
+        const platform::Point o = owner->position();
+        const platform::Size s = owner->clientSize();
+        position = {o.x + (s.width - client.width) / 2, o.y + (s.height - client.height) / 2};
+    } else if (const std::vector<platform::Rect> monitors = platform_.monitors();
+               !monitors.empty()) {
+        const platform::Rect& m = monitors.front();
+        position = {m.left + (m.width() - client.width) / 2,
+                    m.top + (m.height() - client.height) / 2};
+    }
+    platform::WindowOptions options;
+    options.title = title;
+    options.position = position;
+    options.clientSize = client;
+    options.resizable = false;
+    options.taskbarEntry = owner == nullptr;
+    options.owner = owner;
+    window_ = platform_.createWindow(options, *this);
+}
+
+StopBox::~StopBox() = default;
+
+bool StopBox::run() {
+    window_->show();
+    window_->raise();
+    window_->activate();
+    bool loopGoesOn = true;
+    while (!dismissed_ && loopGoesOn)
+        loopGoesOn = platform_.handleEvent();
+    window_->hide();
+    return loopGoesOn;
+}
+
+platform::Rect StopBox::buttonRect() const {
+    const platform::Size client = window_->clientSize();
+    const int left = (client.width - ButtonSize.width) / 2;
+    const int top = client.height - Margin - ButtonSize.height;
+    return {left, top, left + ButtonSize.width, top + ButtonSize.height};
+}
+
+void StopBox::paint(platform::Surface& surface, const platform::Rect& area) {
+    surface.fill(area, clBtnFace);
+    const Picture& icon = stopIcon();
+    surface.drawImage({icon.width, icon.height, icon.pixels.data()}, {Margin, Margin});
+
+    const int textLeft = Margin + IconSize + Margin;
+    int y = Margin + std::max(0, (IconSize - textSize_.height) / 2);
+    for (std::string_view line : linesOf(text_)) {
+        surface.drawText({textLeft, y}, line, font_, clWindowText);
+        y += lineHeight_;
+    }
+
+    // The OK button: the default button's dark frame, a raised edge (sunken
+    // while pressed), its caption and the focus rectangle.
+    const platform::Rect b = buttonRect();
+    const int shift = pressed_ ? 1 : 0;
+    surface.fill(b, clWindowFrame);
+    const platform::Rect face{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
+    surface.fill(face, clBtnFace);
+    const TColor light = pressed_ ? clBtnShadow : clBtnHighlight;
+    const TColor dark = pressed_ ? clBtnHighlight : clBtnShadow;
+    surface.drawLine({face.left, face.top}, {face.right - 1, face.top}, light);
+    surface.drawLine({face.left, face.top}, {face.left, face.bottom - 1}, light);
+    surface.drawLine({face.left, face.bottom - 1}, {face.right - 1, face.bottom - 1}, dark);
+    surface.drawLine({face.right - 1, face.top}, {face.right - 1, face.bottom - 1}, dark);
+    const platform::Size caption = platform_.textExtent("OK", font_);
+    surface.drawText({b.left + (b.width() - caption.width) / 2 + shift,
+                      b.top + (b.height() - caption.height) / 2 + shift},
+                     "OK", font_, clWindowText);
+    surface.drawFocusRect({b.left + 4, b.top + 4, b.right - 4, b.bottom - 4});
+}
+
+void StopBox::mouseDown(platform::Button button, platform::Point at, platform::Modifiers, bool) {
+    if (button != platform::Button::Left || !buttonRect().contains(at))
+        return;
+    pressed_ = true;
+    window_->captureMouse();
+    window_->invalidate(buttonRect());
+}
+
+void StopBox::mouseUp(platform::Button button, platform::Point at, platform::Modifiers) {
+    if (button != platform::Button::Left || !pressed_)
+        return;
+    pressed_ = false;
+    window_->releaseMouse();
+    window_->invalidate(buttonRect());
+    if (buttonRect().contains(at))
+        dismissed_ = true;
+}
+
+void StopBox::keyDown(platform::Key, char32_t character, platform::Modifiers) {
+    if (character == U'\r' || character == U' ' || character == 27)
+        dismissed_ = true;
+}
+
+} // namespace forms

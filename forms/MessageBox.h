@@ -1,0 +1,66 @@
+// The stop box: the layer's message box for errors, a window of its own with
+// a stop icon, the message and one OK button.
+//
+// It sits straight on the platform, with no form behind it, so it can report
+// an error before any form exists.  OK is a left click on the button (press
+// and release on it), Enter, Space or Escape; a close request dismisses it
+// the same way.  run() handles events, timer ticks and the other windows'
+// repaints included, until then.
+#pragma once
+
+#include "forms/Picture.h"
+#include "platform/Platform.h"
+
+#include <memory>
+#include <string>
+
+namespace forms {
+
+// The message as the error display shows it: "." appended when the message
+// is not empty and its last character's code is above that of ".".
+std::string withFullStop(std::string message);
+
+// A 32 x 32 red disc with a white cross, transparent around the disc.
+const Picture& stopIcon();
+
+class StopBox final : private platform::WindowClient {
+public:
+    // Centred over `owner` when given (and stays above it), else on the
+    // first monitor.
+    StopBox(platform::Platform& platform, const std::string& title, std::string text,
+            platform::Window* owner);
+    ~StopBox() override;
+
+    platform::Window& window() { return *window_; }
+    // Shows the box and handles events until it is dismissed; returns false
+    // when the loop's quit was taken meanwhile.
+    bool run();
+
+private:
+    platform::Rect buttonRect() const;
+    void paint(platform::Surface& surface, const platform::Rect& area) override;
+    void mouseMove(platform::Point, platform::Modifiers) override {}
+    void mouseDown(platform::Button button, platform::Point at, platform::Modifiers, bool) override;
+    void mouseUp(platform::Button button, platform::Point at, platform::Modifiers) override;
+    void wheel(int, platform::Point, platform::Modifiers) override {}
+    void keyDown(platform::Key key, char32_t character, platform::Modifiers) override;
+    void keyUp(platform::Key, platform::Modifiers) override {}
+    void activated(bool) override {}
+    void closeRequested() override { dismissed_ = true; }
+    void stateChanged(platform::WindowState) override {}
+    void moved(platform::Point) override {}
+    void resized(platform::Size) override {}
+    void captureLost() override { pressed_ = false; }
+    void pressedWhileDisabled() override {}
+
+    platform::Platform& platform_;
+    std::string text_;
+    platform::Font font_;
+    platform::Size textSize_;
+    int lineHeight_ = 0;
+    std::unique_ptr<platform::Window> window_;
+    bool pressed_ = false;
+    bool dismissed_ = false;
+};
+
+} // namespace forms

@@ -1,0 +1,263 @@
+// The headless backend: windows without a screen, for fast, deterministic
+// tests of everything above the platform boundary.
+//
+// Time is virtual: now() starts at 0 and moves only when the loop has nothing
+// else to do (handleEvent() then jumps to the next due timer or scheduled
+// action) or when a test calls advance().  Input is synthetic: the test
+// queues it (press, release, key, close request...) or schedules an action
+// for a virtual moment with at()/after(), which is how a nested modal loop is
+// driven from outside.  handleEvent() keeps the order the form layer relies
+// on: a taken quit first, then input in arrival order, scheduled actions as
+// they fall due, pending repaints, and last the due timer ticks; it never
+// blocks.  Each window paints into a pixel surface of its client size that
+// the test reads, clipped to the window's shape like a real one, and shows
+// the rest of its state (visible, enabled, shape, cursor, title...).
+//
+// The window system's part is played plainly: input outside a window's shape
+// or client area falls through (unless the window holds the capture); a
+// press on a disabled window is reported as such and goes no further; keys
+// go to the active window; a press activates its window; an interactive move
+// follows the pointer until the left button's release, which it swallows.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::null {
+
+class NullPlatform;
+
+struct DrawnText {
+    Point at;
+    std::string text;
+    Font font;
+    Colour colour = 0;
+};
+
+class NullWindow final : public Window {
+public:
+    NullWindow(NullPlatform& platform, int id, const WindowOptions& options, WindowClient& client);
+    ~NullWindow() override;
+
+    // platform::Window
+    void setTitle(std::string_view title) override { title_ = title; }
+    void setIcon(const ImageView& icon) override { iconSize_ = {icon.width, icon.height}; }
+    void show() override;
+    void hide() override;
+    bool visible() const override { return visible_; }
+    void minimize() override;
+    WindowState state() const override { return state_; }
+    void raise() override;
+    void activate() override;
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setPosition(Point screenPosition) override;
+    Point position() const override { return position_; }
+    void setClientSize(Size size) override;
+    Size clientSize() const override { return size_; }
+    Rect frameExtents() const override;
+    void setShape(std::optional<std::span<const Rect>> banded) override;
+    void beginMove(Button button, Point at) override;
+    void setCursor(Cursor cursor) override { cursor_ = cursor; }
+    void invalidate(const Rect& area) override;
+    void captureMouse() override;
+    void releaseMouse() override;
+
+    // What the test reads.
+    int id() const { return id_; }
+    const std::string& title() const { return title_; }
+    bool enabled() const { return enabled_; }
+    bool decorated() const { return options_.decorated; }
+    bool taskbarEntry() const { return options_.taskbarEntry; }
+    const Window* owner() const { return options_.owner; }
+    Size iconSize() const { return iconSize_; }
+    const std::optional<std::vector<Rect>>& shape() const { return shape_; }
+    Cursor cursor() const { return cursor_; }
+    bool holdsCapture() const;
+    bool active() const;
+    int moveStarts() const { return moveStarts_; }
+    int paintCount() const { return paintCount_; }
+    // The client pixel as last painted (0x00RRGGBB; black before any paint).
+    Colour pixel(int x, int y) const;
+    // Every text drawn so far, in order.
+    const std::vector<DrawnText>& texts() const { return texts_; }
+    // Whether the pixel belongs to the window (client area and shape).
+    bool holds(Point at) const;
+    Point clientOrigin() const;
+
+private:
+    friend class NullPlatform;
+    friend class NullSurface;
+
+    void paintNow();
+
+    NullPlatform& platform_;
+    int id_;
+    WindowOptions options_;
+    WindowClient& client_;
+    std::string title_;
+    Size iconSize_;
+    bool visible_ = false;
+    bool enabled_ = true;
+    WindowState state_ = WindowState::Normal;
+    Point position_;
+    Size size_;
+    std::optional<std::vector<Rect>> shape_;
+    Cursor cursor_ = Cursor::Arrow;
+    std::optional<Rect> dirty_;
+    std::vector<Colour> pixels_;
+    std::vector<DrawnText> texts_;
+    int moveStarts_ = 0;
+    int paintCount_ = 0;
+};
+
+class NullPlatform final : public Platform {
+public:
+    NullPlatform();
+    ~NullPlatform() override;
+
+    // platform::Platform
+    void setApplication(std::string_view title, const ImageView& icon) override;
+    std::unique_ptr<Window> createWindow(const WindowOptions& options,
+                                         WindowClient& client) override;
+    bool handleEvent() override;
+    void postQuit() override { quit_ = true; }
+    TimerId startTimer(int milliseconds, TimerClient& client) override;
+    void stopTimer(TimerId id) override;
+    TimeOfDay timeOfDayUtc() const override;
+    Size textExtent(std::string_view text, const Font& font) const override;
+    void openTarget(std::string_view target) override { targets_.emplace_back(target); }
+    std::vector<Rect> monitors() const override { return monitors_; }
+
+    // The clock, in virtual milliseconds since the platform was made.
+    std::int64_t now() const { return now_; }
+    // The UTC time of day at now() == 0; it runs on with the clock.
+    void setTimeOfDay(TimeOfDay start) { start_ = start; }
+    void setMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
+
+    // Timers: while refused, startTimer() returns 0.
+    void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
+    std::size_t runningTimers() const { return timers_.size(); }
+
+    // The live windows in creation order, and their stacking, bottom first.
+    std::vector<NullWindow*> windows() const { return windows_; }
+    std::vector<NullWindow*> stacking() const { return stacking_; }
+    NullWindow* activeWindow() const { return active_; }
+    NullWindow& window(const Window* window) const;
+
+    // Synthetic input, queued behind what is queued already.  Points are in
+    // the addressed window's client pixels.
+    void moveMouse(NullWindow& window, Point at, Modifiers modifiers = 0);
+    void press(NullWindow& window, Button button, Point at, Modifiers modifiers = 0,
+               bool twice = false);
+    void release(NullWindow& window, Button button, Point at, Modifiers modifiers = 0);
+    // Press and release; a double-click is a click and a second press marked
+    // `twice` with its release.
+    void click(NullWindow& window, Point at, Button button = Button::Left);
+    void doubleClick(NullWindow& window, Point at, Button button = Button::Left);
+    void wheel(NullWindow& window, int clicks, Point at);
+    // A key's press with what it types (0: nothing), `repeats` times as a
+    // held key repeats, then its release; for the active window.
+    void type(Key key, char32_t character, Modifiers modifiers = 0, int repeats = 1);
+    void requestClose(NullWindow& window);
+    // The user brings a minimised window back (taskbar, task switcher).
+    void restore(NullWindow& window);
+
+    // Runs `action` as an event once the clock reaches `time` (absolute).
+    void at(std::int64_t time, std::function<void()> action);
+    void after(std::int64_t delay, std::function<void()> action) {
+        at(now_ + delay, std::move(action));
+    }
+
+    // Handles everything due now without moving the clock; false when a quit
+    // is pending (left for the loop to take).
+    bool runUntilIdle();
+    // Handles everything due up to now() + milliseconds, moving the clock
+    // there; false when a quit is pending.
+    bool advance(std::int64_t milliseconds);
+
+    bool quitPending() const { return quit_; }
+    // Input that reached no window of the program (outside a shape, say).
+    int fellThrough() const { return fellThrough_; }
+    const std::vector<std::string>& openedTargets() const { return targets_; }
+    const std::string& applicationTitle() const { return appTitle_; }
+
+private:
+    friend class NullWindow;
+
+    enum class Kind {
+        Move,
+        Down,
+        Up,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Close,
+        Activated,
+        State,
+        Moved,
+        Resized
+    };
+    struct Event {
+        Kind kind;
+        int window = 0;
+        Button button = Button::Left;
+        Point at{};
+        Modifiers modifiers = 0;
+        bool flag = false; // twice, active
+        Key key = Key::Other;
+        char32_t character = 0;
+        int clicks = 0;
+        WindowState state = WindowState::Normal;
+        Size size{};
+    };
+    struct Timer {
+        int interval;
+        std::int64_t due;
+        TimerClient* client;
+    };
+    struct Scheduled {
+        std::int64_t time;
+        std::uint64_t order;
+        std::function<void()> action;
+    };
+
+    void queue(Event event) { input_.push_back(std::move(event)); }
+    bool dispatchOne();
+    void deliver(const Event& event);
+    void deliverMouse(const Event& event);
+    std::optional<std::int64_t> nextTime() const;
+    NullWindow* find(int id) const;
+    void setActive(NullWindow* window);
+    void forget(NullWindow& window);
+
+    std::int64_t now_ = 0;
+    TimeOfDay start_;
+    std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
+    bool quit_ = false;
+    bool refuseTimers_ = false;
+    int idleCalls_ = 0;
+    int nextWindowId_ = 1;
+    TimerId nextTimerId_ = 1;
+    std::uint64_t nextOrder_ = 0;
+    std::deque<Event> input_;
+    std::map<TimerId, Timer> timers_;
+    std::vector<Scheduled> scheduled_;
+    std::vector<NullWindow*> windows_;
+    std::vector<NullWindow*> stacking_;
+    NullWindow* active_ = nullptr;
+    NullWindow* capture_ = nullptr;
+    NullWindow* moving_ = nullptr;
+    Point moveGrab_; // the screen point the move follows from
+    int fellThrough_ = 0;
+    std::vector<std::string> targets_;
+    std::string appTitle_;
+};
+
+} // namespace platform::null

@@ -1,0 +1,153 @@
+#include "platform/null/Surface.h"
+
+#include <algorithm>
+
+namespace platform::null {
+
+NullWindow::NullWindow(NullPlatform& platform, int id, const WindowOptions& options,
+                       WindowClient& client)
+    : platform_(platform), id_(id), options_(options), client_(client), title_(options.title),
+      position_(options.position), size_(options.clientSize),
+      pixels_(std::size_t(std::max(0, size_.width)) * std::size_t(std::max(0, size_.height))) {
+    platform_.windows_.push_back(this);
+    platform_.stacking_.push_back(this);
+}
+
+NullWindow::~NullWindow() {
+    platform_.forget(*this);
+}
+
+void NullWindow::show() {
+    visible_ = true;
+    if (state_ == WindowState::Minimized) {
+        state_ = WindowState::Normal;
+        platform_.queue({.kind = NullPlatform::Kind::State, .window = id_, .state = state_});
+    }
+    invalidate({0, 0, size_.width, size_.height});
+}
+
+void NullWindow::hide() {
+    visible_ = false;
+    dirty_.reset();
+    if (platform_.capture_ == this)
+        platform_.capture_ = nullptr;
+    if (platform_.moving_ == this)
+        platform_.moving_ = nullptr;
+    if (platform_.active_ == this)
+        platform_.setActive(nullptr);
+}
+
+void NullWindow::minimize() {
+    if (state_ == WindowState::Minimized)
+        return;
+    state_ = WindowState::Minimized;
+    platform_.queue({.kind = NullPlatform::Kind::State, .window = id_, .state = state_});
+    if (platform_.capture_ == this)
+        platform_.capture_ = nullptr;
+    if (platform_.active_ == this)
+        platform_.setActive(nullptr);
+}
+
+void NullWindow::raise() {
+    std::erase(platform_.stacking_, this);
+    platform_.stacking_.push_back(this);
+}
+
+void NullWindow::activate() {
+    platform_.setActive(this);
+}
+
+void NullWindow::setPosition(Point screenPosition) {
+    position_ = screenPosition;
+    platform_.queue({.kind = NullPlatform::Kind::Moved, .window = id_, .at = position_});
+}
+
+void NullWindow::setClientSize(Size size) {
+    if (size == size_)
+        return;
+    size_ = size;
+    pixels_.assign(std::size_t(std::max(0, size.width)) * std::size_t(std::max(0, size.height)), 0);
+    invalidate({0, 0, size_.width, size_.height});
+    platform_.queue({.kind = NullPlatform::Kind::Resized, .window = id_, .size = size_});
+}
+
+// The frame a plain window manager draws around a decorated window.
+Rect NullWindow::frameExtents() const {
+    if (!options_.decorated)
+        return {};
+    return {4, 23, 4, 4};
+}
+
+Point NullWindow::clientOrigin() const {
+    const Rect frame = frameExtents();
+    return {position_.x + frame.left, position_.y + frame.top};
+}
+
+void NullWindow::setShape(std::optional<std::span<const Rect>> banded) {
+    if (banded)
+        shape_.emplace(banded->begin(), banded->end());
+    else
+        shape_.reset();
+    invalidate({0, 0, size_.width, size_.height});
+}
+
+void NullWindow::beginMove(Button, Point at) {
+    ++moveStarts_;
+    platform_.capture_ = nullptr;
+    platform_.moving_ = this;
+    const Point origin = clientOrigin();
+    platform_.moveGrab_ = {origin.x + at.x, origin.y + at.y};
+}
+
+void NullWindow::invalidate(const Rect& area) {
+    const Rect r = intersection(area, {0, 0, size_.width, size_.height});
+    if (r.empty())
+        return;
+    if (!dirty_)
+        dirty_ = r;
+    else
+        dirty_ = Rect{std::min(dirty_->left, r.left), std::min(dirty_->top, r.top),
+                      std::max(dirty_->right, r.right), std::max(dirty_->bottom, r.bottom)};
+}
+
+void NullWindow::captureMouse() {
+    platform_.capture_ = this;
+}
+
+void NullWindow::releaseMouse() {
+    if (platform_.capture_ == this)
+        platform_.capture_ = nullptr;
+}
+
+bool NullWindow::holdsCapture() const {
+    return platform_.capture_ == this;
+}
+
+bool NullWindow::active() const {
+    return platform_.active_ == this;
+}
+
+Colour NullWindow::pixel(int x, int y) const {
+    return pixels_.at(std::size_t(y) * std::size_t(size_.width) + std::size_t(x));
+}
+
+bool NullWindow::holds(Point at) const {
+    if (!Rect{0, 0, size_.width, size_.height}.contains(at))
+        return false;
+    if (!shape_)
+        return true;
+    return std::any_of(shape_->begin(), shape_->end(),
+                       [&](const Rect& r) { return r.contains(at); });
+}
+
+void NullWindow::paintNow() {
+    const Rect area = intersection(*dirty_, {0, 0, size_.width, size_.height});
+    dirty_.reset();
+    if (area.empty())
+        return;
+    ++paintCount_;
+    NullSurface surface(*this, area);
+    client_.paint(surface, area);
+}
+
+} // namespace platform::null

@@ -1,0 +1,287 @@
+// The X11 backend's own classes, shared by the files of platform/x11/ and
+// seen by nobody else (X11.h is the public face).
+//
+// X11Platform owns the connection and everything per display: atoms, the
+// application's group leader window, cursors, fonts, the server-side copies
+// of pictures, the timers and the list of windows.  X11Window is one
+// top-level window with its back buffer; X11Surface draws into that buffer
+// while the window's client paints.  Where to start reading: Loop.cpp
+// (handleEvent), then Window.cpp (what each event does to a window).
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <tuple>
+#include <vector>
+
+namespace platform::x11 {
+
+using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC
+
+// The atoms the backend speaks; Platform.cpp interns them all in one trip.
+struct Atoms {
+    Atom WM_PROTOCOLS, WM_DELETE_WINDOW, WM_STATE, WM_CLIENT_LEADER, UTF8_STRING, NET_SUPPORTED,
+        NET_WM_NAME, NET_WM_ICON_NAME, NET_WM_ICON, NET_WM_PID, NET_WM_STATE, NET_WM_STATE_HIDDEN,
+        NET_WM_STATE_MAXIMIZED_VERT, NET_WM_STATE_MAXIMIZED_HORZ, NET_WM_STATE_SKIP_TASKBAR,
+        NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_NORMAL, NET_WM_WINDOW_TYPE_DIALOG, NET_FRAME_EXTENTS,
+        NET_REQUEST_FRAME_EXTENTS, NET_ACTIVE_WINDOW, NET_WM_MOVERESIZE, MOTIF_WM_HINTS;
+};
+
+// A font opened through fontconfig, with the metrics the surface needs.
+struct OpenFont {
+    XftFont* font = nullptr;
+    int ascent = 0;
+    int descent = 0;
+    int underlineOffset = 1; // below the baseline, to the top of the line
+    int underlineThickness = 1;
+    int strikeOffset = 3; // above the baseline, to the top of the line
+    int strikeThickness = 1;
+};
+
+// A picture copied to the server: its colours, and a one-bit mask of the
+// pixels that are drawn (none when every pixel is).
+struct ServerPicture {
+    std::uint64_t checksum = 0;
+    Pixmap colours = None;
+    Picture coloursPicture = None;
+    Pixmap mask = None;
+    Picture maskPicture = None;
+};
+
+class X11Window;
+
+class X11Platform final : public platform::Platform {
+public:
+    X11Platform();
+    ~X11Platform() override;
+
+    void setApplication(std::string_view title, const ImageView& icon) override;
+    std::unique_ptr<platform::Window> createWindow(const WindowOptions& options,
+                                                   WindowClient& client) override;
+    bool handleEvent() override;
+    void postQuit() override;
+    TimerId startTimer(int milliseconds, TimerClient& client) override;
+    void stopTimer(TimerId id) override;
+    TimeOfDay timeOfDayUtc() const override;
+    Size textExtent(std::string_view text, const Font& font) const override;
+    void openTarget(std::string_view target) override;
+    std::vector<Rect> monitors() const override;
+
+    // For windows and surfaces.
+    ::Display* display() const { return display_; }
+    int screen() const { return screen_; }
+    ::Window root() const { return root_; }
+    Visual* visual() const { return visual_; }
+    int depth() const { return depth_; }
+    Colormap colormap() const { return colormap_; }
+    XRenderPictFormat* visualFormat() const { return visualFormat_; }
+    const Atoms& atoms() const { return atoms_; }
+    ::Window groupLeader() const { return leader_; }
+    bool hasShape() const { return hasShape_; }
+    unsigned long pixel(Colour colour) const;
+    ::Cursor cursor(Cursor cursor) const { return cursor == Cursor::Hand ? hand_ : arrow_; }
+    // The window manager lists `atom` in the root's _NET_SUPPORTED.
+    bool windowManagerSupports(Atom atom) const;
+    // The server time of the last input event, for focus and grab requests.
+    Time lastInputTime() const { return lastInputTime_; }
+    void noteInputTime(Time time) { lastInputTime_ = time; }
+    const std::vector<unsigned long>& applicationIcon() const { return applicationIcon_; }
+
+    // The last press of a mouse button on any window, for the windows' own
+    // double-click detection.
+    struct Press {
+        ::Window window = None;
+        unsigned button = 0;
+        Time time = 0;
+        int x = 0, y = 0;
+        bool pairOpen = false; // a further quick press here makes a double
+    };
+    Press& lastPress() { return lastPress_; }
+
+    const OpenFont& font(const Font& font) const;
+    const ServerPicture& picture(const ImageView& image, std::optional<Colour> key);
+
+    void addWindow(X11Window* window);
+    void removeWindow(X11Window* window);
+
+private:
+    void dispatch(XEvent& event);
+    bool paintOnePending();
+    bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
+    void reapChildren();
+    OpenFont openFont(const Font& font) const;
+    void releasePicture(ServerPicture& picture);
+
+    struct Timer {
+        std::chrono::milliseconds period;
+        Clock::time_point due;
+        TimerClient* client;
+    };
+
+    ::Display* display_ = nullptr;
+    int screen_ = 0;
+    ::Window root_ = None;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Colormap colormap_ = None;
+    XRenderPictFormat* visualFormat_ = nullptr;
+    Atoms atoms_{};
+    bool hasShape_ = false;
+    int redShift_ = 0, greenShift_ = 0, blueShift_ = 0;
+    ::Window leader_ = None;
+    ::Cursor arrow_ = None;
+    ::Cursor hand_ = None;
+    GC pictureGc_ = nullptr;
+    Time lastInputTime_ = CurrentTime;
+    Press lastPress_;
+    std::vector<unsigned long> applicationIcon_;
+
+    std::vector<X11Window*> windows_; // in creation order, which is paint order
+    std::map<TimerId, Timer> timers_;
+    TimerId lastTimerId_ = 0;
+    bool quitPosted_ = false;
+    std::vector<pid_t> children_;
+
+    mutable std::map<std::tuple<std::string, int, bool, bool>, OpenFont> fonts_;
+    // Keyed by the pixels' address, size and key (-1: no key, alpha only).
+    std::map<std::tuple<const std::uint32_t*, int, int, std::int64_t>, ServerPicture> pictures_;
+};
+
+class X11Window final : public platform::Window {
+public:
+    X11Window(X11Platform& platform, const WindowOptions& options, WindowClient& client);
+    ~X11Window() override;
+
+    void setTitle(std::string_view title) override;
+    void setIcon(const ImageView& icon) override;
+    void show() override;
+    void hide() override;
+    bool visible() const override { return visible_; }
+    void minimize() override;
+    WindowState state() const override { return state_; }
+    void raise() override;
+    void activate() override;
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setPosition(Point screenPosition) override;
+    Point position() const override;
+    void setClientSize(Size size) override;
+    Size clientSize() const override { return size_; }
+    Rect frameExtents() const override;
+    void setShape(std::optional<std::span<const Rect>> banded) override;
+    void beginMove(Button button, Point at) override;
+    void setCursor(Cursor cursor) override;
+    void invalidate(const Rect& area) override;
+    void captureMouse() override;
+    void releaseMouse() override;
+
+    // For the loop.
+    ::Window id() const { return window_; }
+    void handle(XEvent& event);
+    bool repaintPending() const;
+    void repaint();
+    // Shown, but its first paint has not reached the screen yet.
+    bool awaitingFirstPaint(Clock::time_point& since) const;
+    bool deliverPendingCaptureLoss();
+    void applicationIconChanged();
+
+private:
+    void handleButton(const XButtonEvent& event, bool press);
+    void handleKey(XKeyEvent& event, bool press);
+    void handleConfigure(const XConfigureEvent& event);
+    void handleProperty(const XPropertyEvent& event);
+    void handleFocus(const XFocusChangeEvent& event, bool in);
+    void makeBackBuffer();
+    void freeBackBuffer();
+    void setSizeHints();
+    void setIconProperty(const std::vector<unsigned long>& icon);
+    void endFallbackMove();
+    WindowState readState() const;
+    Point clientOrigin() const;
+
+    X11Platform& platform_;
+    WindowClient& client_;
+    ::Window window_ = None;
+    // Set to false when the window dies, so that dispatch can tell whether
+    // a client callback destroyed the window it was called for.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    Size size_;
+    bool resizable_ = true;
+    bool visible_ = false;
+    bool enabled_ = true;
+    bool active_ = false;
+    bool hasOwnIcon_ = false;
+    bool reparented_ = false;
+    WindowState state_ = WindowState::Normal;
+    std::optional<Point> reportedPosition_;
+
+    // Back buffer and what is pending for the screen.
+    Pixmap buffer_ = None;
+    GC gc_ = nullptr;
+    XftDraw* xftDraw_ = nullptr;
+    Picture bufferPicture_ = None;
+    bool bufferPainted_ = false;
+    bool viewable_ = false;
+    Rect damage_;  // to be painted by the client, then copied
+    Rect exposed_; // already in the buffer, only to be copied
+    bool firstPaintDue_ = false;
+    Clock::time_point shownAt_;
+
+    // Input.
+    bool captured_ = false;
+    bool captureLossPending_ = false;
+    struct Move {
+        bool active = false;
+        unsigned button = 0;
+        int pointerX = 0, pointerY = 0; // root, at the start
+        Point windowAt;                 // frame, at the start
+    } move_;
+};
+
+class X11Surface final : public platform::Surface {
+public:
+    X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw* xftDraw, Picture picture,
+               const Rect& area);
+    ~X11Surface() override;
+
+    void setClip(const Rect& clip) override;
+    void fill(const Rect& area, Colour colour) override;
+    void drawImage(const ImageView& image, Point at) override;
+    void drawImageKeyed(const ImageView& image, Point at, Colour key) override;
+    void drawLine(Point from, Point to, Colour colour) override;
+    void drawText(Point at, std::string_view text, const Font& font, Colour colour) override;
+    void drawFocusRect(const Rect& rect) override;
+
+private:
+    void applyClip();
+    void composite(const ServerPicture& picture, const ImageView& image, Point at);
+
+    X11Platform& platform_;
+    Drawable target_;
+    GC gc_;
+    XftDraw* xftDraw_;
+    Picture picture_;
+    Rect area_;
+    Rect clip_;
+};
+
+// Geometry helpers shared by the files here.
+Rect unite(const Rect& a, const Rect& b);
+Rect intersect(const Rect& a, const Rect& b);
+
+// UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
+std::string latin1FromUtf8(std::string_view text);
+// The _NET_WM_ICON form: width, height, then 0xAARRGGBB per pixel.
+std::vector<unsigned long> iconCardinals(const ImageView& icon);
+
+} // namespace platform::x11

@@ -1,0 +1,170 @@
+// The event loop and the timers.
+//
+// handleEvent() does exactly one thing per call, in this order of rank:
+// the posted quit; an X event (input first, in the order the server sent
+// it); a lost mouse capture; one window's pending repaint; one due timer
+// tick.  When nothing is due it blocks in poll() on the connection with the
+// time to the next due timer as its timeout, so an idle program does not
+// wake up.  Nothing is held across a client callback, so a handler may run
+// handleEvent() again (a modal dialog) or destroy its own window.
+//
+// Timers are periodic on the monotonic clock.  While a shown window has not
+// had its first paint on the screen, ticks wait (at most HoldLimit, so a
+// window the window manager never maps cannot stop the timers): a timer
+// started before a window is shown never ticks before that window is seen.
+#include "platform/x11/Internal.h"
+
+#include <algorithm>
+#include <poll.h>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr auto HoldLimit = std::chrono::seconds(2);
+// More live timers than this is a leak in the caller; startTimer refuses.
+constexpr std::size_t MaxTimers = 1024;
+
+} // namespace
+
+bool X11Platform::handleEvent() {
+    for (;;) {
+        reapChildren();
+        if (quitPosted_) {
+            quitPosted_ = false;
+            return false;
+        }
+        if (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            dispatch(event);
+            return true;
+        }
+        for (X11Window* window : windows_) {
+            if (window->deliverPendingCaptureLoss()) {
+                return true;
+            }
+        }
+        if (paintOnePending()) {
+            return true;
+        }
+
+        auto now = Clock::now();
+        Clock::time_point heldUntil;
+        bool held = timersHeld(now, heldUntil);
+        std::optional<Clock::time_point> wakeAt;
+        if (held) {
+            wakeAt = heldUntil;
+        } else if (!timers_.empty()) {
+            auto next = timers_.begin();
+            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+                if (it->second.due < next->second.due) {
+                    next = it;
+                }
+            }
+            if (next->second.due <= now) {
+                Timer& timer = next->second;
+                timer.due += timer.period;
+                if (timer.due <= now) {
+                    timer.due = now + timer.period; // fell behind: no burst of ticks
+                }
+                TimerClient* client = timer.client;
+                client->tick();
+                return true;
+            }
+            wakeAt = next->second.due;
+        }
+
+        int timeout = -1;
+        if (wakeAt) {
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
+            timeout = int(std::clamp<long long>(wait, 0, 24 * 3600 * 1000));
+        }
+        XFlush(display_);
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, timeout);
+        // Whatever woke us (input, a hang-up, the timeout), the next round
+        // finds it: XPending reads and, if the server is gone, ends the
+        // program through the IO error handler.
+    }
+}
+
+void X11Platform::postQuit() {
+    quitPosted_ = true;
+}
+
+TimerId X11Platform::startTimer(int milliseconds, TimerClient& client) {
+    if (timers_.size() >= MaxTimers) {
+        return 0;
+    }
+    do {
+        ++lastTimerId_;
+    } while (lastTimerId_ == 0 || timers_.contains(lastTimerId_));
+    auto period = std::chrono::milliseconds(std::max(1, milliseconds));
+    timers_[lastTimerId_] = Timer{period, Clock::now() + period, &client};
+    return lastTimerId_;
+}
+
+void X11Platform::stopTimer(TimerId id) {
+    timers_.erase(id);
+}
+
+bool X11Platform::timersHeld(Clock::time_point now, Clock::time_point& until) const {
+    bool held = false;
+    for (const X11Window* window : windows_) {
+        Clock::time_point since;
+        if (window->awaitingFirstPaint(since) && now < since + HoldLimit) {
+            until = held ? std::min(until, since + HoldLimit) : since + HoldLimit;
+            held = true;
+        }
+    }
+    return held;
+}
+
+bool X11Platform::paintOnePending() {
+    for (X11Window* window : windows_) {
+        if (window->repaintPending()) {
+            window->repaint();
+            return true;
+        }
+    }
+    return false;
+}
+
+void X11Platform::dispatch(XEvent& event) {
+    switch (event.type) {
+    case MotionNotify:
+        // Only the latest of a run of moves matters.
+        while (XPending(display_) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
+                break;
+            }
+            XNextEvent(display_, &event);
+        }
+        break;
+    case KeyRelease:
+        // Without detectable auto-repeat the server sends a release right
+        // before each repeated press, with the same time: drop it.
+        if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode &&
+                next.xkey.time - event.xkey.time < 2) {
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    for (X11Window* window : windows_) {
+        if (window->id() == event.xany.window) {
+            window->handle(event);
+            return;
+        }
+    }
+}
+
+} // namespace platform::x11

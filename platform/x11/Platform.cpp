@@ -1,0 +1,327 @@
+// The X11 backend's platform object: opening the display, the atoms, the
+// application's group leader window, the error handlers, and small helpers
+// the other files share.
+//
+// The application is one window group: an unmapped leader window carries
+// WM_CLASS, the application's title and icon, and every top-level window
+// names it in WM_HINTS.  Protocol errors are reported on stderr and
+// otherwise ignored (a property read of a window that has just gone must
+// not end the program); losing the server ends the process, see
+// ioErrorHandler.
+#include "platform/x11/Internal.h"
+#include "platform/x11/X11.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+namespace {
+
+int errorHandler(::Display* display, XErrorEvent* error) {
+    // BadWindow comes from reading a window that was destroyed in the
+    // meantime (the window manager's frame, a closed window): expected.
+    if (error->error_code == BadWindow) {
+        return 0;
+    }
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "tumbalo: X error %s (request %d.%d)\n", text, error->request_code,
+                 error->minor_code);
+    return 0;
+}
+
+// The server is gone.  Xlib cannot go on after this handler returns, so
+// this is the one place where library code ends the process: with a clear
+// message and exit code 1, at once, without running destructors that would
+// talk to the dead connection.
+int ioErrorHandler(::Display* display) {
+    std::fprintf(stderr, "tumbalo: lost the connection to the X server on display %s\n",
+                 DisplayString(display));
+    std::fflush(stderr);
+    _exit(1);
+}
+
+} // namespace
+
+X11Platform::X11Platform() {
+    const char* name = std::getenv("DISPLAY");
+    std::string shown = name && *name ? name : "(DISPLAY is not set)";
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        throw std::runtime_error("cannot open the X display " + shown);
+    }
+    XSetErrorHandler(errorHandler);
+    XSetIOErrorHandler(ioErrorHandler);
+    fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
+
+    screen_ = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen_);
+    XVisualInfo want{};
+    want.screen = screen_;
+    want.depth = DefaultDepth(display_, screen_);
+    want.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(
+        display_, VisualScreenMask | VisualDepthMask | VisualClassMask, &want, &count);
+    if (!found || (want.depth != 24 && want.depth != 32)) {
+        if (found) {
+            XFree(found);
+        }
+        XCloseDisplay(display_);
+        throw std::runtime_error("the X display " + shown +
+                                 " has no TrueColor visual of depth 24 or 32");
+    }
+    visual_ = DefaultVisual(display_, screen_);
+    if (visual_->c_class != TrueColor) {
+        visual_ = found[0].visual;
+    }
+    XFree(found);
+    depth_ = want.depth;
+    colormap_ = visual_ == DefaultVisual(display_, screen_)
+                    ? DefaultColormap(display_, screen_)
+                    : XCreateColormap(display_, root_, visual_, AllocNone);
+    visualFormat_ = XRenderFindVisualFormat(display_, visual_);
+    if (!visualFormat_) {
+        XCloseDisplay(display_);
+        throw std::runtime_error("the X display " + shown + " lacks the RENDER extension");
+    }
+    redShift_ = std::countr_zero(visual_->red_mask);
+    greenShift_ = std::countr_zero(visual_->green_mask);
+    blueShift_ = std::countr_zero(visual_->blue_mask);
+
+    int shapeEvent = 0, shapeError = 0;
+    hasShape_ = XShapeQueryExtension(display_, &shapeEvent, &shapeError);
+
+    static const char* const names[] = {
+        "WM_PROTOCOLS",
+        "WM_DELETE_WINDOW",
+        "WM_STATE",
+        "WM_CLIENT_LEADER",
+        "UTF8_STRING",
+        "_NET_SUPPORTED",
+        "_NET_WM_NAME",
+        "_NET_WM_ICON_NAME",
+        "_NET_WM_ICON",
+        "_NET_WM_PID",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_MAXIMIZED_VERT",
+        "_NET_WM_STATE_MAXIMIZED_HORZ",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_FRAME_EXTENTS",
+        "_NET_REQUEST_FRAME_EXTENTS",
+        "_NET_ACTIVE_WINDOW",
+        "_NET_WM_MOVERESIZE",
+        "_MOTIF_WM_HINTS",
+    };
+    constexpr int atomCount = sizeof names / sizeof names[0];
+    static_assert(sizeof(Atoms) == atomCount * sizeof(Atom));
+    Atom interned[atomCount];
+    XInternAtoms(display_, const_cast<char**>(names), atomCount, False, interned);
+    Atom* slots = &atoms_.WM_PROTOCOLS;
+    for (int i = 0; i < atomCount; ++i) {
+        slots[i] = interned[i];
+    }
+
+    // Key repeat as presses only: no release between two repeats.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display_, True, &detectable);
+
+    arrow_ = XCreateFontCursor(display_, XC_left_ptr);
+    hand_ = XCreateFontCursor(display_, XC_hand2);
+    int fixesEvent = 0, fixesError = 0;
+    if (XFixesQueryExtension(display_, &fixesEvent, &fixesError)) {
+        XFixesSetCursorName(display_, arrow_, "left_ptr");
+        XFixesSetCursorName(display_, hand_, "hand2");
+    }
+
+    XSetWindowAttributes attributes{};
+    attributes.colormap = colormap_;
+    attributes.border_pixel = 0;
+    leader_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, depth_, InputOutput, visual_,
+                            CWColormap | CWBorderPixel, &attributes);
+    XClassHint classHint{const_cast<char*>("tumbalo"), const_cast<char*>("Tumbalo")};
+    XSetClassHint(display_, leader_, &classHint);
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = WindowGroupHint;
+    hints->window_group = leader_;
+    XSetWMHints(display_, leader_, hints);
+    XFree(hints);
+    long pid = getpid();
+    XChangeProperty(display_, leader_, atoms_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(display_, leader_, atoms_.WM_CLIENT_LEADER, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&leader_), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8,
+                              static_cast<unsigned long>(std::char_traits<char>::length(host))};
+        XSetWMClientMachine(display_, leader_, &machine);
+    }
+
+    pictureGc_ = XCreateGC(display_, leader_, 0, nullptr);
+    XSetGraphicsExposures(display_, pictureGc_, False);
+}
+
+X11Platform::~X11Platform() {
+    for (auto& [key, picture] : pictures_) {
+        releasePicture(picture);
+    }
+    for (auto& [key, font] : fonts_) {
+        XftFontClose(display_, font.font);
+    }
+    XFreeGC(display_, pictureGc_);
+    XFreeCursor(display_, arrow_);
+    XFreeCursor(display_, hand_);
+    XDestroyWindow(display_, leader_);
+    if (colormap_ != DefaultColormap(display_, screen_)) {
+        XFreeColormap(display_, colormap_);
+    }
+    reapChildren();
+    XCloseDisplay(display_);
+}
+
+void X11Platform::setApplication(std::string_view title, const ImageView& icon) {
+    std::string name(title);
+    std::string latin1 = latin1FromUtf8(title);
+    XChangeProperty(display_, leader_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+    XChangeProperty(display_, leader_, atoms_.NET_WM_NAME, atoms_.UTF8_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name.data()), int(name.size()));
+    applicationIcon_ = iconCardinals(icon);
+    if (!applicationIcon_.empty()) {
+        XChangeProperty(display_, leader_, atoms_.NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(applicationIcon_.data()),
+                        int(applicationIcon_.size()));
+    }
+    for (X11Window* window : windows_) {
+        window->applicationIconChanged();
+    }
+    XFlush(display_);
+}
+
+std::unique_ptr<platform::Window> X11Platform::createWindow(const WindowOptions& options,
+                                                            WindowClient& client) {
+    return std::make_unique<X11Window>(*this, options, client);
+}
+
+void X11Platform::addWindow(X11Window* window) {
+    windows_.push_back(window);
+}
+
+void X11Platform::removeWindow(X11Window* window) {
+    std::erase(windows_, window);
+}
+
+TimeOfDay X11Platform::timeOfDayUtc() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long secondOfDay = long(now.tv_sec % 86400);
+    TimeOfDay time;
+    time.hours = int(secondOfDay / 3600);
+    time.minutes = int(secondOfDay / 60 % 60);
+    time.seconds = int(secondOfDay % 60);
+    time.milliseconds = int(now.tv_nsec / 1000000);
+    return time;
+}
+
+unsigned long X11Platform::pixel(Colour colour) const {
+    unsigned long r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
+    return ((r << redShift_) & visual_->red_mask) | ((g << greenShift_) & visual_->green_mask) |
+           ((b << blueShift_) & visual_->blue_mask);
+}
+
+bool X11Platform::windowManagerSupports(Atom atom) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display_, root_, atoms_.NET_SUPPORTED, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_ATOM && format == 32) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i) {
+                found = atoms[i] == atom;
+            }
+        }
+        XFree(data);
+    }
+    return found;
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty()) {
+        return b;
+    }
+    if (b.empty()) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return r.empty() ? Rect{} : r;
+}
+
+std::string latin1FromUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t code = 0;
+        std::size_t length = 1;
+        if (c < 0x80) {
+            code = c;
+        } else if ((c & 0xe0) == 0xc0 && i + 1 < text.size()) {
+            code = char32_t(c & 0x1f) << 6 | char32_t(text[i + 1] & 0x3f);
+            length = 2;
+        } else {
+            code = '?';
+            length = (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 1;
+        }
+        out.push_back(code < 0x100 ? char(code) : '?');
+        i += length;
+    }
+    return out;
+}
+
+std::vector<unsigned long> iconCardinals(const ImageView& icon) {
+    std::vector<unsigned long> out;
+    if (icon.width <= 0 || icon.height <= 0 || !icon.pixels) {
+        return out;
+    }
+    out.reserve(2 + std::size_t(icon.width) * std::size_t(icon.height));
+    out.push_back(unsigned(icon.width));
+    out.push_back(unsigned(icon.height));
+    for (int i = 0; i < icon.width * icon.height; ++i) {
+        std::uint32_t p = icon.pixels[i];
+        // Alpha 0 is transparent, everything else opaque, as when drawn.
+        out.push_back((p >> 24) == 0 ? 0 : (p | 0xff000000u));
+    }
+    return out;
+}
+
+std::unique_ptr<platform::Platform> createPlatform() {
+    return std::make_unique<X11Platform>();
+}
+
+} // namespace platform::x11

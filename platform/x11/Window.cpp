@@ -1,0 +1,739 @@
+// A top-level window: its creation with the hints the window manager reads,
+// the commands the form layer gives it, and what each X event does to it.
+//
+// Each window draws into a back buffer (a pixmap of its size).  Exposures
+// copy from the buffer when it holds a painted picture; invalidated areas
+// gather into one rectangle that the loop has the client paint into the
+// buffer and then copies to the window.  The window manager's account is
+// the truth for place, frame and state: they are read back from the server
+// (XTranslateCoordinates, _NET_FRAME_EXTENTS, WM_STATE and _NET_WM_STATE)
+// and reported to the client when they change.
+#include "platform/x11/Internal.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr long InputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                             PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr long WindowEvents =
+    InputEvents | ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
+
+// A second press counts as a double click this soon and this near.
+constexpr Time DoubleClickMs = 500;
+constexpr int DoubleClickDistance = 4;
+
+constexpr long NetWmMoveResizeMove = 8;
+constexpr long SourceApplication = 1;
+
+Modifiers modifiersOf(unsigned state) {
+    Modifiers m = 0;
+    if (state & ShiftMask) {
+        m |= Shift;
+    }
+    if (state & ControlMask) {
+        m |= Control;
+    }
+    if (state & Mod1Mask) {
+        m |= Alt;
+    }
+    return m;
+}
+
+struct KeyMeaning {
+    KeySym symbol;
+    Key key;
+    char32_t character;
+};
+
+constexpr KeyMeaning NamedKeys[] = {
+    {XK_Return, Key::Enter, 13},   {XK_KP_Enter, Key::Enter, 13},
+    {XK_Escape, Key::Escape, 27},  {XK_space, Key::Space, 32},
+    {XK_KP_Space, Key::Space, 32}, {XK_Tab, Key::Tab, 9},
+    {XK_KP_Tab, Key::Tab, 9},      {XK_ISO_Left_Tab, Key::Tab, 9},
+    {XK_BackSpace, Key::Other, 8}, {XK_Left, Key::Left, 0},
+    {XK_KP_Left, Key::Left, 0},    {XK_Right, Key::Right, 0},
+    {XK_KP_Right, Key::Right, 0},  {XK_Up, Key::Up, 0},
+    {XK_KP_Up, Key::Up, 0},        {XK_Down, Key::Down, 0},
+    {XK_KP_Down, Key::Down, 0},
+};
+
+// The key and the character it types.  XLookupString gives Latin-1; keysyms
+// beyond it that stand for a Unicode character carry it in their low bits.
+KeyMeaning translate(XKeyEvent& event) {
+    char text[8] = {};
+    KeySym symbol = NoSymbol;
+    int length = XLookupString(&event, text, sizeof text, &symbol, nullptr);
+    for (const KeyMeaning& named : NamedKeys) {
+        if (named.symbol == symbol) {
+            return named;
+        }
+    }
+    char32_t character = 0;
+    if (length == 1) {
+        character = static_cast<unsigned char>(text[0]);
+    } else if ((symbol & 0xff000000) == 0x01000000) {
+        character = char32_t(symbol & 0x00ffffff);
+    }
+    return {symbol, Key::Other, character};
+}
+
+void sendToRoot(X11Platform& platform, ::Window window, Atom type,
+                std::initializer_list<long> data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data) {
+        event.xclient.data.l[i++] = value;
+    }
+    XSendEvent(platform.display(), platform.root(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+} // namespace
+
+X11Window::X11Window(X11Platform& platform, const WindowOptions& options, WindowClient& client)
+    : platform_(platform), client_(client) {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
+    resizable_ = options.resizable;
+    reportedPosition_ = options.position;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None; // the buffer covers it all; no flash of a background
+    attributes.border_pixel = 0;
+    attributes.colormap = platform_.colormap();
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = WindowEvents;
+    window_ = XCreateWindow(
+        display, platform_.root(), options.position.x, options.position.y, unsigned(size_.width),
+        unsigned(size_.height), 0, platform_.depth(), InputOutput, platform_.visual(),
+        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+
+    XClassHint classHint{const_cast<char*>("tumbalo"), const_cast<char*>("Tumbalo")};
+    XSetClassHint(display, window_, &classHint);
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint | WindowGroupHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    hints->window_group = platform_.groupLeader();
+    XSetWMHints(display, window_, hints);
+    XFree(hints);
+    Atom protocols[] = {atoms.WM_DELETE_WINDOW};
+    XSetWMProtocols(display, window_, protocols, 1);
+    setSizeHints();
+
+    long pid = getpid();
+    XChangeProperty(display, window_, atoms.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    ::Window leader = platform_.groupLeader();
+    XChangeProperty(display, window_, atoms.WM_CLIENT_LEADER, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&leader), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8,
+                              static_cast<unsigned long>(std::char_traits<char>::length(host))};
+        XSetWMClientMachine(display, window_, &machine);
+    }
+
+    if (!options.decorated) {
+        // flags: decorations given; decorations: none.
+        long motif[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    }
+    auto* owner = dynamic_cast<X11Window*>(options.owner);
+    if (owner) {
+        XSetTransientForHint(display, window_, owner->id());
+    }
+    Atom type = owner ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
+    XChangeProperty(display, window_, atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (owner || !options.taskbarEntry) {
+        Atom skip = atoms.NET_WM_STATE_SKIP_TASKBAR;
+        XChangeProperty(display, window_, atoms.NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&skip), 1);
+    }
+    setTitle(options.title);
+    applicationIconChanged();
+
+    gc_ = XCreateGC(display, window_, 0, nullptr);
+    XSetGraphicsExposures(display, gc_, False);
+    makeBackBuffer();
+    damage_ = {0, 0, size_.width, size_.height};
+    platform_.addWindow(this);
+}
+
+X11Window::~X11Window() {
+    *alive_ = false;
+    ::Display* display = platform_.display();
+    if (captured_ || move_.active) {
+        XUngrabPointer(display, CurrentTime);
+    }
+    platform_.removeWindow(this);
+    freeBackBuffer();
+    XFreeGC(display, gc_);
+    XDestroyWindow(display, window_);
+    XFlush(display);
+}
+
+void X11Window::makeBackBuffer() {
+    ::Display* display = platform_.display();
+    buffer_ = XCreatePixmap(display, window_, unsigned(size_.width), unsigned(size_.height),
+                            unsigned(platform_.depth()));
+    xftDraw_ = XftDrawCreate(display, buffer_, platform_.visual(), platform_.colormap());
+    bufferPicture_ = XRenderCreatePicture(display, buffer_, platform_.visualFormat(), 0, nullptr);
+    bufferPainted_ = false;
+}
+
+void X11Window::freeBackBuffer() {
+    ::Display* display = platform_.display();
+    XRenderFreePicture(display, bufferPicture_);
+    XftDrawDestroy(xftDraw_);
+    XFreePixmap(display, buffer_);
+}
+
+void X11Window::setSizeHints() {
+    XSizeHints* hints = XAllocSizeHints();
+    // The designed place is the user's choice: the window manager keeps it.
+    hints->flags = USPosition | PPosition | PSize | PWinGravity;
+    Point at = reportedPosition_.value_or(Point{});
+    hints->x = at.x;
+    hints->y = at.y;
+    hints->width = size_.width;
+    hints->height = size_.height;
+    hints->win_gravity = NorthWestGravity; // the position is the frame's
+    if (!resizable_) {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = size_.width;
+        hints->min_height = hints->max_height = size_.height;
+    }
+    XSetWMNormalHints(platform_.display(), window_, hints);
+    XFree(hints);
+}
+
+void X11Window::setTitle(std::string_view title) {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    std::string utf8(title);
+    std::string latin1 = latin1FromUtf8(title);
+    for (Atom name : {Atom(XA_WM_NAME), Atom(XA_WM_ICON_NAME)}) {
+        XChangeProperty(display, window_, name, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
+    }
+    for (Atom name : {atoms.NET_WM_NAME, atoms.NET_WM_ICON_NAME}) {
+        XChangeProperty(display, window_, name, atoms.UTF8_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+    }
+    XFlush(display);
+}
+
+void X11Window::setIconProperty(const std::vector<unsigned long>& icon) {
+    ::Display* display = platform_.display();
+    if (icon.empty()) {
+        XDeleteProperty(display, window_, platform_.atoms().NET_WM_ICON);
+    } else {
+        XChangeProperty(display, window_, platform_.atoms().NET_WM_ICON, XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        int(icon.size()));
+    }
+    XFlush(display);
+}
+
+void X11Window::setIcon(const ImageView& icon) {
+    std::vector<unsigned long> cardinals = iconCardinals(icon);
+    hasOwnIcon_ = !cardinals.empty();
+    setIconProperty(hasOwnIcon_ ? cardinals : platform_.applicationIcon());
+}
+
+void X11Window::applicationIconChanged() {
+    if (!hasOwnIcon_) {
+        setIconProperty(platform_.applicationIcon());
+    }
+}
+
+void X11Window::show() {
+    ::Display* display = platform_.display();
+    if (visible_) {
+        if (state_ == WindowState::Minimized) {
+            XMapRaised(display, window_); // asks the window manager to restore it
+            XFlush(display);
+        }
+        return;
+    }
+    visible_ = true;
+    firstPaintDue_ = true;
+    shownAt_ = Clock::now();
+    if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS)) {
+        sendToRoot(platform_, window_, platform_.atoms().NET_REQUEST_FRAME_EXTENTS, {});
+    }
+    XMapRaised(display, window_);
+    XFlush(display);
+}
+
+void X11Window::hide() {
+    if (!visible_) {
+        return;
+    }
+    ::Display* display = platform_.display();
+    if (captured_ || move_.active) {
+        captured_ = false;
+        move_.active = false;
+        XUngrabPointer(display, CurrentTime);
+    }
+    visible_ = false;
+    viewable_ = false;
+    firstPaintDue_ = false;
+    XWithdrawWindow(display, window_, platform_.screen());
+    XFlush(display);
+}
+
+void X11Window::minimize() {
+    ::Display* display = platform_.display();
+    XIconifyWindow(display, window_, platform_.screen());
+    XFlush(display);
+}
+
+void X11Window::raise() {
+    ::Display* display = platform_.display();
+    XRaiseWindow(display, window_);
+    XFlush(display);
+}
+
+void X11Window::activate() {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    if (platform_.windowManagerSupports(atoms.NET_ACTIVE_WINDOW)) {
+        sendToRoot(platform_, window_, atoms.NET_ACTIVE_WINDOW,
+                   {SourceApplication, long(platform_.lastInputTime()), 0});
+    } else if (viewable_) {
+        XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    }
+    XFlush(display);
+}
+
+void X11Window::setPosition(Point screenPosition) {
+    ::Display* display = platform_.display();
+    // With NorthWestGravity the window manager puts the frame there.
+    XMoveWindow(display, window_, screenPosition.x, screenPosition.y);
+    XFlush(display);
+}
+
+Point X11Window::clientOrigin() const {
+    int x = 0, y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(platform_.display(), window_, platform_.root(), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+Point X11Window::position() const {
+    Point origin = clientOrigin();
+    if (reparented_) {
+        Rect frame = frameExtents();
+        origin.x -= frame.left;
+        origin.y -= frame.top;
+    }
+    return origin;
+}
+
+void X11Window::setClientSize(Size size) {
+    size.width = std::max(1, size.width);
+    size.height = std::max(1, size.height);
+    if (!resizable_) {
+        Size old = size_;
+        size_ = size;
+        setSizeHints();
+        size_ = old;
+    }
+    XResizeWindow(platform_.display(), window_, unsigned(size.width), unsigned(size.height));
+    XFlush(platform_.display());
+}
+
+Rect X11Window::frameExtents() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Rect extents;
+    if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_FRAME_EXTENTS, 0, 4,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4) {
+            const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
+            extents = {int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+        }
+        XFree(data);
+    }
+    return extents;
+}
+
+void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
+    if (!platform_.hasShape()) {
+        return; // no SHAPE extension: the window stays a rectangle
+    }
+    ::Display* display = platform_.display();
+    for (int kind : {ShapeBounding, ShapeInput}) {
+        if (!banded) {
+            XShapeCombineMask(display, window_, kind, 0, 0, None, ShapeSet);
+            continue;
+        }
+        std::vector<XRectangle> rectangles;
+        rectangles.reserve(banded->size());
+        for (const Rect& r : *banded) {
+            if (!r.empty()) {
+                rectangles.push_back({short(r.left), short(r.top),
+                                      static_cast<unsigned short>(r.width()),
+                                      static_cast<unsigned short>(r.height())});
+            }
+        }
+        XShapeCombineRectangles(display, window_, kind, 0, 0, rectangles.data(),
+                                int(rectangles.size()), ShapeSet, YXBanded);
+    }
+    XFlush(display);
+}
+
+void X11Window::beginMove(Button button, Point at) {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    // The window manager cannot take the pointer while we hold it.
+    captured_ = false;
+    captureLossPending_ = false;
+    XUngrabPointer(display, CurrentTime);
+    Point origin = clientOrigin();
+    int rootX = origin.x + at.x, rootY = origin.y + at.y;
+    unsigned xButton = button == Button::Left ? 1 : button == Button::Middle ? 2 : 3;
+    if (platform_.windowManagerSupports(atoms.NET_WM_MOVERESIZE)) {
+        sendToRoot(platform_, window_, atoms.NET_WM_MOVERESIZE,
+                   {rootX, rootY, NetWmMoveResizeMove, long(xButton), SourceApplication});
+        XFlush(display);
+        return;
+    }
+    // No window manager that moves on request: follow the pointer ourselves.
+    if (XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+        move_ = {true, xButton, rootX, rootY, position()};
+    }
+    XFlush(display);
+}
+
+void X11Window::endFallbackMove() {
+    move_.active = false;
+    XUngrabPointer(platform_.display(), CurrentTime);
+    XFlush(platform_.display());
+}
+
+void X11Window::setCursor(Cursor cursor) {
+    XDefineCursor(platform_.display(), window_, platform_.cursor(cursor));
+    XFlush(platform_.display());
+}
+
+void X11Window::invalidate(const Rect& area) {
+    damage_ = unite(damage_, intersect(area, {0, 0, size_.width, size_.height}));
+}
+
+void X11Window::captureMouse() {
+    if (move_.active) {
+        return;
+    }
+    ::Display* display = platform_.display();
+    int result = XGrabPointer(display, window_, True,
+                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                  EnterWindowMask | LeaveWindowMask,
+                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    captured_ = result == GrabSuccess;
+    // Told from the loop, not from inside the caller's own request.
+    captureLossPending_ = !captured_;
+}
+
+void X11Window::releaseMouse() {
+    captureLossPending_ = false;
+    if (captured_) {
+        captured_ = false;
+        XUngrabPointer(platform_.display(), CurrentTime);
+        XFlush(platform_.display());
+    }
+}
+
+bool X11Window::deliverPendingCaptureLoss() {
+    if (!captureLossPending_) {
+        return false;
+    }
+    captureLossPending_ = false;
+    client_.captureLost();
+    return true;
+}
+
+bool X11Window::repaintPending() const {
+    return viewable_ && (!damage_.empty() || !exposed_.empty());
+}
+
+bool X11Window::awaitingFirstPaint(Clock::time_point& since) const {
+    since = shownAt_;
+    return visible_ && firstPaintDue_;
+}
+
+void X11Window::repaint() {
+    Rect whole{0, 0, size_.width, size_.height};
+    Rect area = intersect(damage_, whole);
+    damage_ = {};
+    if (!area.empty()) {
+        auto alive = alive_;
+        {
+            X11Surface surface(platform_, buffer_, gc_, xftDraw_, bufferPicture_, area);
+            client_.paint(surface, area);
+        }
+        if (!*alive) {
+            return;
+        }
+        bufferPainted_ = true;
+        exposed_ = unite(exposed_, area);
+    }
+    Rect copy = intersect(exposed_, whole);
+    exposed_ = {};
+    if (bufferPainted_ && !copy.empty()) {
+        XCopyArea(platform_.display(), buffer_, window_, gc_, copy.left, copy.top,
+                  unsigned(copy.width()), unsigned(copy.height()), copy.left, copy.top);
+        firstPaintDue_ = false;
+    }
+    XFlush(platform_.display());
+}
+
+WindowState X11Window::readState() const {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false, hidden = false, vertical = false, horizontal = false;
+    if (XGetWindowProperty(display, window_, atoms.WM_STATE, 0, 2, False, atoms.WM_STATE, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32 && count >= 1) {
+            iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+        }
+        XFree(data);
+    }
+    data = nullptr;
+    if (XGetWindowProperty(display, window_, atoms.NET_WM_STATE, 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const Atom* states = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                hidden |= states[i] == atoms.NET_WM_STATE_HIDDEN;
+                vertical |= states[i] == atoms.NET_WM_STATE_MAXIMIZED_VERT;
+                horizontal |= states[i] == atoms.NET_WM_STATE_MAXIMIZED_HORZ;
+            }
+        }
+        XFree(data);
+    }
+    if (iconic || hidden) {
+        return WindowState::Minimized;
+    }
+    return vertical && horizontal ? WindowState::Maximized : WindowState::Normal;
+}
+
+void X11Window::handle(XEvent& event) {
+    const Atoms& atoms = platform_.atoms();
+    switch (event.type) {
+    case Expose: {
+        const XExposeEvent& e = event.xexpose;
+        Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
+        viewable_ = true;
+        if (bufferPainted_) {
+            exposed_ = unite(exposed_, r);
+        } else {
+            damage_ = unite(damage_, r);
+        }
+        break;
+    }
+    case UnmapNotify:
+        viewable_ = false;
+        if (captured_) {
+            captured_ = false;
+            client_.captureLost();
+        }
+        break;
+    case ReparentNotify:
+        reparented_ = event.xreparent.parent != platform_.root();
+        if (Point at = position(); reportedPosition_ != at) {
+            reportedPosition_ = at;
+            client_.moved(at);
+        }
+        break;
+    case ConfigureNotify:
+        if (Size size{event.xconfigure.width, event.xconfigure.height}; size != size_) {
+            size_ = size;
+            freeBackBuffer();
+            makeBackBuffer();
+            damage_ = {0, 0, size_.width, size_.height};
+            auto alive = alive_;
+            client_.resized(size_);
+            if (!*alive) {
+                return;
+            }
+        }
+        handleConfigure(event.xconfigure);
+        break;
+    case PropertyNotify:
+        handleProperty(event.xproperty);
+        break;
+    case ClientMessage:
+        // Closing is a command, not input, but a disabled window takes no
+        // commands from the window manager either.
+        if (event.xclient.message_type == atoms.WM_PROTOCOLS &&
+            Atom(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW && enabled_) {
+            client_.closeRequested();
+        }
+        break;
+    case FocusIn:
+    case FocusOut:
+        handleFocus(event.xfocus, event.type == FocusIn);
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        if (captured_ && event.xcrossing.mode == NotifyUngrab) {
+            captured_ = false; // the server ended our grab
+            client_.captureLost();
+        }
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        handleButton(event.xbutton, event.type == ButtonPress);
+        break;
+    case MotionNotify: {
+        const XMotionEvent& e = event.xmotion;
+        platform_.noteInputTime(e.time);
+        if (move_.active) {
+            setPosition({move_.windowAt.x + e.x_root - move_.pointerX,
+                         move_.windowAt.y + e.y_root - move_.pointerY});
+        } else if (enabled_) {
+            client_.mouseMove({e.x, e.y}, modifiersOf(e.state));
+        }
+        break;
+    }
+    case KeyPress:
+    case KeyRelease:
+        handleKey(event.xkey, event.type == KeyPress);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Window::handleConfigure(const XConfigureEvent& event) {
+    // The window manager's own (synthetic) notice carries the client's
+    // place on the root, as it has made it; reading the place back instead
+    // could race with its moving the frame.  A real notice of a reparented
+    // window is relative to the frame.
+    if (event.send_event && !reparented_) {
+        return; // about a frame that is not there yet (openbox sends one early)
+    }
+    Point at{event.x, event.y};
+    if (reparented_ && !event.send_event) {
+        at = clientOrigin();
+    }
+    if (reparented_) {
+        Rect frame = frameExtents();
+        at.x -= frame.left;
+        at.y -= frame.top;
+    }
+    if (reportedPosition_ != at) {
+        reportedPosition_ = at;
+        client_.moved(at);
+    }
+}
+
+void X11Window::handleProperty(const XPropertyEvent& event) {
+    const Atoms& atoms = platform_.atoms();
+    if (event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) {
+        return;
+    }
+    WindowState state = readState();
+    if (state != state_) {
+        state_ = state;
+        client_.stateChanged(state);
+    }
+}
+
+void X11Window::handleFocus(const XFocusChangeEvent& event, bool in) {
+    // Grabs (a window manager's key binding, a move) leave the window active;
+    // NotifyPointer is focus that merely follows the pointer through us.
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer) {
+        return;
+    }
+    if (in != active_) {
+        active_ = in;
+        client_.activated(in);
+    }
+}
+
+void X11Window::handleButton(const XButtonEvent& event, bool press) {
+    platform_.noteInputTime(event.time);
+    if (move_.active) {
+        if (!press && event.button == move_.button) {
+            endFallbackMove();
+        }
+        return;
+    }
+    if (event.button < 1 || event.button > 5) {
+        return;
+    }
+    Point at{event.x, event.y};
+    Modifiers modifiers = modifiersOf(event.state);
+    if (event.button >= 4) { // the wheel: one press per click, away from the user is +1
+        if (press && enabled_) {
+            client_.wheel(event.button == 4 ? 1 : -1, at, modifiers);
+        }
+        return;
+    }
+    Button button = event.button == 1   ? Button::Left
+                    : event.button == 2 ? Button::Middle
+                                        : Button::Right;
+    if (!enabled_) {
+        if (press) {
+            client_.pressedWhileDisabled();
+        }
+        return;
+    }
+    if (!press) {
+        client_.mouseUp(button, at, modifiers);
+        return;
+    }
+    X11Platform::Press& last = platform_.lastPress();
+    bool twice = last.pairOpen && last.window == window_ && last.button == event.button &&
+                 event.time - last.time <= DoubleClickMs &&
+                 std::abs(event.x - last.x) <= DoubleClickDistance &&
+                 std::abs(event.y - last.y) <= DoubleClickDistance;
+    // A double closes the pair: a third quick press starts a new one.
+    last = {window_, event.button, event.time, event.x, event.y, !twice};
+    client_.mouseDown(button, at, modifiers, twice);
+}
+
+void X11Window::handleKey(XKeyEvent& event, bool press) {
+    platform_.noteInputTime(event.time);
+    if (!enabled_) {
+        return;
+    }
+    KeyMeaning meaning = translate(event);
+    Modifiers modifiers = modifiersOf(event.state);
+    if (press) {
+        client_.keyDown(meaning.key, meaning.character, modifiers);
+    } else {
+        client_.keyUp(meaning.key, modifiers);
+    }
+}
+
+} // namespace platform::x11

@@ -1,0 +1,16 @@
+// The X11 backend's factory; the only header of platform/x11/ that code
+// outside it includes.  Everything X11 stays behind it.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <memory>
+
+namespace platform::x11 {
+
+// Connects to the display named by $DISPLAY.  Throws std::runtime_error,
+// naming the display, when it cannot be opened or lacks what the backend
+// needs (a TrueColor visual of depth 24 or 32).
+std::unique_ptr<platform::Platform> createPlatform();
+
+} // namespace platform::x11

@@ -1,0 +1,259 @@
+// The X11 backend seen from outside: backend_probe runs on a private Xvfb
+// with openbox, and the tests read back what the X server says it shows.
+#include "tests/e2e/Desktop.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Left = 356;
+constexpr int Top = 219;
+constexpr std::uint32_t Background = 0x3366cc;
+
+class Backend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe_ = desktop().start(BACKEND_PROBE);
+        window_ = desktop().findWindow(probe_->pid());
+        ASSERT_NE(window_, 0u) << "no probe window; it printed "
+                               << ::testing::PrintToString(probe_->lines())
+                               << " and on stderr: " << probe_->errors();
+        ASSERT_TRUE(probe_->waitForLine("paint")) << probe_->errors();
+    }
+
+    static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    // The screen pixel at client point x, y, once it settles on `expected`.
+    std::uint32_t pixelAt(int x, int y, std::uint32_t expected) {
+        e2e::waitUntil([&] { return desktop().pixel(Left + x, Top + y) == expected; });
+        return desktop().pixel(Left + x, Top + y);
+    }
+
+    // Makes the probe the active window, by a click if the window manager
+    // did not focus it on its own.
+    void activate() {
+        if (!probe_->waitForLine("active", 5)) {
+            desktop().movePointer(Left + 150, Top + 100);
+            desktop().click(1);
+            ASSERT_TRUE(probe_->waitForLine("active"));
+        }
+    }
+
+    std::ptrdiff_t count(const std::string& line) {
+        auto lines = probe_->lines();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    std::ptrdiff_t lineIndex(const std::string& line) {
+        auto lines = probe_->lines();
+        auto found = std::find(lines.begin(), lines.end(), line);
+        return found == lines.end() ? -1 : found - lines.begin();
+    }
+
+    std::unique_ptr<e2e::Program> probe_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(Backend, ServerReportsTheShapeThatWasSetForDrawingAndInput) {
+    const std::vector<e2e::Box> expected{
+        {20, 0, 160, 40}, {0, 40, 90, 120}, {110, 40, 89, 120}, {40, 160, 120, 40}};
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), expected);
+}
+
+TEST_F(Backend, PaintedPixelsShowInsideTheShapeOnly) {
+    struct Case {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    };
+    const Case cases[] = {
+        {50, 100, Background, "the fill"},
+        {35, 15, Background, "an alpha-0 pixel of a picture leaves the fill"},
+        {45, 15, 0x00ff00, "an opaque pixel of a picture"},
+        {70, 8, Background, "a key-coloured pixel of a keyed picture leaves the fill"},
+        {70, 20, 0x0000ff, "another pixel of a keyed picture"},
+        {120, 100, 0xff00ff, "a line's first end"},
+        {180, 100, 0xff00ff, "a line's last end"},
+        {181, 100, Background, "just past the line"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pixelAt(c.x, c.y, c.colour), c.colour) << c.what << " at " << c.x << "," << c.y;
+    }
+    // Outside the shape the screen beneath shows, never the window's colour.
+    for (auto [x, y] : {std::pair{10, 10}, {100, 100}, {185, 5}, {20, 190}}) {
+        EXPECT_NE(desktop().pixel(Left + x, Top + y), Background) << "at " << x << "," << y;
+    }
+}
+
+TEST_F(Backend, TextIsDrawnAntiAliased) {
+    // "Probe" in bold black at 120,60: dark pixels, and pixels between the
+    // text colour and the fill at the edges of the glyphs.
+    ASSERT_TRUE(
+        e2e::waitUntil([&] { return desktop().pixel(Left + 50, Top + 100) == Background; }));
+    auto box = desktop().pixels({Left + 120, Top + 60, 50, 20});
+    auto dark = std::count_if(box.begin(), box.end(), [](std::uint32_t p) { return p == 0; });
+    auto between = std::count_if(box.begin(), box.end(),
+                                 [](std::uint32_t p) { return p != 0 && p != Background; });
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(between, 20);
+}
+
+TEST_F(Backend, FramelessWindowStandsAtItsDesignedPlace) {
+    std::optional<std::array<long, 4>> extents;
+    ASSERT_TRUE(
+        e2e::waitUntil([&] { return (extents = desktop().frameExtents(window_)).has_value(); }));
+    EXPECT_EQ(*extents, (std::array<long, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
+}
+
+TEST_F(Backend, CloseRequestEndsTheProgramWithExitCodeZero) {
+    desktop().requestClose(window_);
+    EXPECT_EQ(probe_->waitForExit(), 0) << probe_->errors();
+    EXPECT_GE(lineIndex("close"), 0);
+}
+
+TEST_F(Backend, PointerShowsTheCursorOfTheAreaUnderIt) {
+    struct Case {
+        int x, y;
+        const char* cursor;
+    };
+    for (const Case& c : {Case{40, 100, "hand2"}, Case{150, 100, "left_ptr"},
+                          Case{89, 159, "hand2"}, Case{130, 20, "left_ptr"}}) {
+        desktop().movePointer(Left + c.x, Top + c.y);
+        EXPECT_TRUE(e2e::waitUntil([&] { return desktop().cursorName() == c.cursor; }))
+            << "at " << c.x << "," << c.y << " the cursor is " << desktop().cursorName();
+    }
+}
+
+TEST_F(Backend, MinimizeMakesTheWindowIconic) {
+    activate();
+    desktop().key("m");
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; }));
+    auto state = desktop().netWmState(window_);
+    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_HIDDEN"), state.end());
+    EXPECT_TRUE(probe_->waitForLine("state minimized"));
+}
+
+TEST_F(Backend, FirstTimerTickComesAfterTheFirstPaint) {
+    ASSERT_TRUE(probe_->waitForLine("tick"));
+    EXPECT_LT(lineIndex("paint"), lineIndex("tick"));
+}
+
+TEST_F(Backend, QuickPressesPairIntoDoublesAndTheWheelTurns) {
+    desktop().movePointer(Left + 150, Top + 100);
+    // One click after the other, as a hand would: each waits for the last.
+    for (int i = 1; i <= 3; ++i) {
+        desktop().press(1);
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            return count("up left 150 100") == i - 1 && !probe_->lines().empty() &&
+                   probe_->lines().back().starts_with("down left");
+        }));
+        desktop().release(1);
+        ASSERT_TRUE(e2e::waitUntil([&] { return count("up left 150 100") == i; }))
+            << ::testing::PrintToString(probe_->lines());
+    }
+    desktop().click(4);
+    desktop().click(5);
+    desktop().click(3);
+    ASSERT_TRUE(probe_->waitForLine("down right 150 100 once"))
+        << ::testing::PrintToString(probe_->lines());
+    std::vector<std::string> seen;
+    for (const std::string& line : probe_->lines()) {
+        if (line.starts_with("down ") || line.starts_with("wheel ")) {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"down left 150 100 once", "down left 150 100 twice",
+                                              "down left 150 100 once", "wheel 1", "wheel -1",
+                                              "down right 150 100 once"}));
+}
+
+TEST_F(Backend, KeysArriveAsKeyAndCharacter) {
+    activate();
+    struct Case {
+        const char* keysym;
+        const char* line; // "key <Key> <character>"
+    };
+    for (const Case& c : {Case{"Return", "key 1 13"}, Case{"KP_Enter", "key 1 13"},
+                          Case{"Escape", "key 2 27"}, Case{"space", "key 3 32"},
+                          Case{"Tab", "key 4 9"}, Case{"a", "key 0 97"}, Case{"Left", "key 5 0"}}) {
+        desktop().key(c.keysym);
+        EXPECT_TRUE(probe_->waitForLine(c.line)) << c.keysym;
+    }
+}
+
+TEST_F(Backend, DisabledWindowTakesNoInputButTellsOfPresses) {
+    activate();
+    desktop().key("d");
+    ASSERT_TRUE(probe_->waitForLine("disabled"));
+    desktop().key("x");                           // dropped
+    desktop().movePointer(Left + 150, Top + 100); // dropped
+    desktop().click(1); // told, and the probe enables again before the release
+    // The window manager holds the pointer's events while it looks at a
+    // click (keys pass meanwhile): type on only once the click is through.
+    ASSERT_TRUE(probe_->waitForLine("up left 150 100"))
+        << ::testing::PrintToString(probe_->lines());
+    desktop().key("y");
+    ASSERT_TRUE(probe_->waitForLine("key 0 121")) << ::testing::PrintToString(probe_->lines());
+    auto lines = probe_->lines();
+    auto disabled = std::find(lines.begin(), lines.end(), "disabled");
+    std::vector<std::string> after(disabled + 1, lines.end());
+    std::erase_if(after, [](const std::string& l) { return l == "active" || l == "inactive"; });
+    EXPECT_EQ(after,
+              (std::vector<std::string>{"pressed while disabled", "up left 150 100", "key 0 121"}));
+}
+
+TEST_F(Backend, PressOnTheBottomBandMovesTheWindowWithThePointer) {
+    const int x = Left + 100, y = Top + 180;
+    desktop().movePointer(x, y);
+    desktop().press(1);
+    ASSERT_TRUE(probe_->waitForLine("down left 100 180 once"));
+    // The window manager takes over once it has the pointer: nudge until the
+    // window follows, then go to the end.
+    int nudge = 0;
+    bool follows = e2e::waitUntil([&] {
+        ++nudge;
+        desktop().movePointer(x + 10 + nudge % 2, y + 10);
+        return desktop().position(window_)[0] != Left;
+    });
+    desktop().movePointer(x + 60, y + 40);
+    EXPECT_TRUE(follows);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().position(window_) == std::array<int, 2>{Left + 60, Top + 40};
+    })) << desktop().position(window_)[0]
+        << "," << desktop().position(window_)[1];
+    desktop().release(1);
+}
+
+TEST_F(Backend, WindowsFontNamesResolveToLiberationSans) {
+    auto lines = probe_->lines();
+    auto extentOf = [&](const std::string& family) {
+        for (const std::string& line : lines) {
+            if (line.starts_with("extent " + family + " ")) {
+                return line.substr(7 + family.size() + 1);
+            }
+        }
+        return std::string("missing");
+    };
+    std::string liberation = extentOf("Liberation Sans");
+    EXPECT_TRUE(liberation.ends_with(" 13")) << liberation; // ascent 10 + descent 3 at 11 px
+    EXPECT_EQ(extentOf("Arial"), liberation);
+    EXPECT_EQ(extentOf("MS Sans Serif"), liberation);
+}
+
+TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
+    e2e::Desktop bare(false);
+    auto probe = bare.start(BACKEND_PROBE);
+    ASSERT_NE(bare.findWindow(probe->pid()), 0u) << probe->errors();
+    ASSERT_TRUE(probe->waitForLine("paint"));
+    bare.killServer();
+    EXPECT_EQ(probe->waitForExit(), 1);
+    EXPECT_NE(
+        probe->errors().find("lost the connection to the X server on display " + bare.display()),
+        std::string::npos)
+        << probe->errors();
+}
+
+} // namespace

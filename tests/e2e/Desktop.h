@@ -1,0 +1,131 @@
+// The end-to-end rig: a private X server with a real window manager, the
+// programs under test started on it, and the server's own account of what
+// they show.
+//
+// Desktop starts Xvfb (a free display number chosen by the server itself
+// through -displayfd, 1280x1024x24, no TCP) and openbox with the rc file
+// beside this one, and waits until the window manager has announced itself
+// (_NET_SUPPORTING_WM_CHECK).  desktop() gives one per test process, made on
+// first use and stopped when the process ends; every server and child is
+// also killed should the test process die.  Everything is read back from
+// the server: shape rectangles, pixels in root coordinates, the pointer's
+// cursor name, WM_STATE, _NET_WM_STATE, _NET_FRAME_EXTENTS, places.  Input
+// goes in through XTest.  Nothing here sleeps for a fixed time: waitUntil
+// polls a condition up to a generous deadline.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+// Generous: the tests must pass on a loaded two-core machine.
+constexpr double DefaultDeadline = 30.0;
+
+// Polls `condition` until it holds or `seconds` have passed.
+bool waitUntil(const std::function<bool()>& condition, double seconds = DefaultDeadline);
+
+// A rectangle as X reports it.
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// A program under test, with its standard output and error read back.
+class Program {
+public:
+    Program(const std::string& path, const std::vector<std::string>& arguments,
+            const std::string& display);
+    ~Program(); // kills it if it still runs
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit code once it has ended within `seconds`; no value if it runs
+    // on (or was ended by a signal, reported as 128 + the signal).
+    std::optional<int> waitForExit(double seconds = DefaultDeadline);
+    // Complete lines printed so far on standard output.
+    std::vector<std::string> lines();
+    bool waitForLine(const std::string& line, double seconds = DefaultDeadline);
+    std::string errors(); // standard error so far
+
+private:
+    void readPipes();
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string outText_;
+    std::string errText_;
+    std::optional<int> exitCode_;
+};
+
+enum class ShapeKind { Bounding, Input };
+
+class Desktop {
+public:
+    // withWindowManager false gives a bare server, for tests that end it.
+    explicit Desktop(bool withWindowManager = true);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    const std::string& display() const { return displayName_; }
+    std::unique_ptr<Program> start(const std::string& path,
+                                   const std::vector<std::string>& arguments = {});
+    // Ends the X server at once, as a crash would.
+    void killServer();
+
+    // The managed top-level window of WM_CLASS "tumbalo"/"Tumbalo" whose
+    // _NET_WM_PID is `pid`, awaited; 0 if none shows up in time.  Without a
+    // window manager: the mapped top-level window of the root.
+    unsigned long findWindow(pid_t pid, double seconds = DefaultDeadline);
+
+    std::vector<Box> shape(unsigned long window, ShapeKind kind);
+    // 0xRRGGBB of the screen at x, y, as the user sees it.
+    std::uint32_t pixel(int x, int y);
+    std::vector<std::uint32_t> pixels(const Box& area); // row by row
+    std::string cursorName();
+    std::optional<long> wmState(unsigned long window); // 1 normal, 3 iconic
+    std::vector<std::string> netWmState(unsigned long window);
+    // left, right, top, bottom
+    std::optional<std::array<long, 4>> frameExtents(unsigned long window);
+    // The client area's upper-left corner on the screen.
+    std::array<int, 2> position(unsigned long window);
+    bool viewable(unsigned long window);
+
+    void movePointer(int x, int y);
+    void press(int button);
+    void release(int button);
+    void click(int button);
+    void key(const std::string& keysymName);
+    // Asks the window manager to close the window (_NET_CLOSE_WINDOW).
+    void requestClose(unsigned long window);
+
+private:
+    struct Connection;
+
+    void startServer();
+    void startWindowManager();
+
+    std::string displayName_;
+    std::string scratch_; // HOME and XDG folders for the window manager
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::unique_ptr<Connection> connection_;
+};
+
+// The desktop of this test process.
+Desktop& desktop();
+
+} // namespace e2e

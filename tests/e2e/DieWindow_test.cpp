@@ -1,0 +1,139 @@
+// The built program on a private X server with openbox: what the server
+// says the die window is and shows.
+#include "die/Die.h"
+#include "forms/Picture.h"
+#include "forms/Region.h"
+#include "tests/e2e/Desktop.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+constexpr int Left = 356;
+constexpr int Top = 219;
+
+std::vector<std::uint8_t> readAsset(const std::string& name) {
+    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+forms::Picture asset(const std::string& name) {
+    return forms::decodePng(readAsset(name), name);
+}
+
+// The pip slots' upper-left corners, slot 1 first.
+constexpr std::array<std::array<int, 2>, 7> Slots{
+    {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
+
+class DieWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = desktop().start(TUMBALO_PROGRAM);
+        window_ = desktop().findWindow(program_->pid());
+        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
+    }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            desktop().requestClose(window_);
+            program_->waitForExit();
+        }
+    }
+
+    static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    // What the screen shows of the die window's client area, row by row.
+    std::vector<std::uint32_t> screen() { return desktop().pixels({Left, Top, 199, 200}); }
+
+    // Which pips the screen shows: a pip's middle pixel is the red of the pip
+    // picture; hidden, it shows the skin (or the roll picture) beneath.
+    std::array<bool, 7> shownPips(const std::vector<std::uint32_t>& shot) {
+        const forms::Picture pip = asset("pip.png");
+        std::array<bool, 7> shown{};
+        for (int s = 0; s < 7; ++s) {
+            const int x = Slots[s][0] + 12, y = Slots[s][1] + 12;
+            shown[s] = shot[std::size_t(y * 199 + x)] == (pip.at(12, 12) & 0xFFFFFF);
+        }
+        return shown;
+    }
+
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(DieWindow, StandsAtItsPlaceUndecoratedAndCutToTheStoredShape) {
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
+    const auto frame = desktop().frameExtents(window_);
+    if (frame) {
+        EXPECT_EQ(*frame, (std::array<long, 4>{0, 0, 0, 0}));
+    }
+
+    const auto stored = forms::decodeMask(readAsset("skin.mask"));
+    ASSERT_TRUE(stored);
+    std::vector<e2e::Box> expected;
+    for (const forms::Rect& r : *stored)
+        expected.push_back({r.left, r.top, r.width(), r.height()});
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), expected);
+}
+
+TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
+    // Wait for a face: some pip shown.
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        shot = screen();
+        const auto shown = shownPips(shot);
+        return std::find(shown.begin(), shown.end(), true) != shown.end();
+    })) << "no face appeared";
+
+    const auto shown = shownPips(shot);
+    bool isAFace = false;
+    for (const auto& row : die::FacePips)
+        isAFace |= std::equal(row.begin(), row.end(), shown.begin());
+    EXPECT_TRUE(isAFace) << "the pips shown are no row of the face table";
+
+    // Every pixel of the shape is what the layout composes: the skin, the
+    // roll picture over its corner, the shown pips over both, their key grey
+    // left out.  So no pixel shows light grey corners or the form's colour.
+    const forms::Picture skin = asset("skin.png"), roll = asset("roll.png"), pip = asset("pip.png");
+    const auto shape = forms::decodeMask(readAsset("skin.mask")).value();
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 199; ++x) {
+            if (!forms::regionContains(shape, x, y))
+                continue;
+            std::uint32_t expected = skin.at(x, y);
+            if (x < 83 && y < 83)
+                expected = roll.at(x, y);
+            for (int s = 0; s < 7; ++s) {
+                const int px = x - Slots[s][0], py = y - Slots[s][1];
+                if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
+                    pip.at(px, py) != pip.keyColour())
+                    expected = pip.at(px, py);
+            }
+            const std::uint32_t seen = shot[std::size_t(y * 199 + x)];
+            if (seen != (expected & 0xFFFFFF) && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << seen
+                              << ", not " << (expected & 0xFFFFFF);
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DieWindow, CloseFromTheWindowManagerEndsWithExitCodeZero) {
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
+    desktop().requestClose(window_);
+    EXPECT_EQ(program_->waitForExit(), 0);
+    EXPECT_EQ(program_->errors(), "");
+}
+
+TEST(DieWindowWithoutDisplay, SaysSoAndExitsWithCodeOne) {
+    e2e::Program program("env", {"-u", "DISPLAY", TUMBALO_PROGRAM}, "");
+    EXPECT_EQ(program.waitForExit(), 1);
+    EXPECT_NE(program.errors().find("cannot open the X display"), std::string::npos)
+        << program.errors();
+}
+
+} // namespace

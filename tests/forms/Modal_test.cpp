@@ -1,0 +1,106 @@
+// Modal showing: the other windows wait disabled, the loop (timers too) goes
+// on inside, and afterwards everything is as it was.
+
+#include "FormsFixture.h"
+
+namespace formstest {
+namespace {
+
+using platform::Key;
+
+class TDialog : public forms::TForm {
+public:
+    explicit TDialog(forms::TComponent* Owner) : TForm(Owner) {
+        Caption = "Dialog";
+        Left = 300;
+        Top = 200;
+        ClientWidth = 80;
+        ClientHeight = 60;
+    }
+};
+
+class Modal : public FormsTest {
+protected:
+    void SetUp() override {
+        app.CreateForm(form);
+        form->ClientWidth = 100;
+        form->ClientHeight = 100;
+        form->OnKeyPress = [this](forms::TObject*, char32_t& key) {
+            form->log.push_back("main key " + std::to_string(key));
+        };
+        app.CreateForm(dialog);
+        form->Show();
+        null.runUntilIdle();
+    }
+    TDialog* dialog = nullptr;
+};
+
+TEST_F(Modal, TheOthersWaitDisabledWhileTimersTickAndAllIsGivenBackAfter) {
+    auto* timer = new forms::TTimer(form);
+    timer->Interval = 100;
+    timer->OnTimer = [&](forms::TObject*) {
+        form->log.push_back("tick");
+    };
+    NullWindow& main = windowOf(*form);
+    null.at(150, [&] {
+        NullWindow& box = windowOf(*dialog);
+        EXPECT_TRUE(box.visible());
+        EXPECT_TRUE(box.active());
+        EXPECT_EQ(box.owner(), form->window());
+        EXPECT_FALSE(box.taskbarEntry());
+        EXPECT_FALSE(main.enabled());
+        null.type(Key::Enter, 13); // goes to the dialog, not to the main form
+        main.raise();              // the user's window manager puts it on top
+        null.press(main, platform::Button::Left, {5, 5});
+    });
+    null.at(160, [&] { EXPECT_EQ(null.stacking().back(), &windowOf(*dialog)); });
+    null.at(250, [&] { dialog->ModalResult = forms::mrOk; });
+    EXPECT_EQ(dialog->ShowModal(), forms::mrOk);
+    EXPECT_EQ(form->log, (std::vector<std::string>{"tick", "tick"}));
+    EXPECT_FALSE(windowOf(*dialog).visible());
+    EXPECT_FALSE(dialog->Visible);
+    EXPECT_TRUE(main.enabled());
+    EXPECT_EQ(null.activeWindow(), &main);
+    null.type(Key::Enter, 13);
+    timer->Enabled = false;
+    null.runUntilIdle();
+    EXPECT_EQ(form->log.back(), "main key 13");
+}
+
+TEST_F(Modal, ClosingTheDialogAnyWayButItsResultGivesCancel) {
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } cases[] = {
+        {"Close()",
+         [this] {
+             dialog->Close();
+         }},
+        {"the window system's close",
+         [this] {
+             null.requestClose(windowOf(*dialog));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        null.after(10, c.close);
+        EXPECT_EQ(dialog->ShowModal(), forms::mrCancel);
+        EXPECT_FALSE(dialog->Visible);
+        EXPECT_FALSE(app.terminated());
+    }
+}
+
+TEST_F(Modal, TheApplicationTerminatingEndsTheModalLoopAndThenRun) {
+    null.after(10, [&] { form->Close(); }); // the main form: the program ends
+    EXPECT_EQ(dialog->ShowModal(), forms::mrCancel);
+    EXPECT_TRUE(app.terminated());
+    app.Run(); // returns at once
+}
+
+TEST_F(Modal, AVisibleFormCannotBeShownModally) {
+    dialog->Show();
+    EXPECT_THROW(dialog->ShowModal(), forms::Exception);
+}
+
+} // namespace
+} // namespace formstest

@@ -1,0 +1,260 @@
+// Mouse and key routing on a small form with overlapping pictures, on the
+// headless backend: who receives each event, in what order, with which
+// point, and which pointer shape shows.
+
+#include "FormsFixture.h"
+
+namespace formstest {
+namespace {
+
+using platform::Button;
+using platform::Cursor;
+using platform::Key;
+using Log = std::vector<std::string>;
+
+// Back fills the form like a skin; Under lies beneath Over; Other stands
+// apart; Off is disabled over Other's right half.
+constexpr std::string_view Layout = R"(
+object Probe: TProbeForm
+  BorderStyle = bsNone
+  ClientWidth = 100
+  ClientHeight = 100
+  OnKeyPress = Key
+  object Back: TImage
+    Width = 100
+    Height = 100
+    OnClick = Clicked
+    OnDblClick = DblClicked
+    OnMouseDown = Down
+    OnMouseUp = Up
+  end
+  object Under: TImage
+    Left = 10
+    Top = 10
+    Width = 40
+    Height = 40
+    Cursor = crHandPoint
+    OnClick = Clicked
+    OnDblClick = DblClicked
+    OnMouseDown = Down
+    OnMouseUp = Up
+  end
+  object Over: TImage
+    Left = 20
+    Top = 20
+    Width = 10
+    Height = 10
+    OnClick = Clicked
+    OnMouseDown = Down
+    OnMouseUp = Up
+  end
+  object Other: TImage
+    Left = 60
+    Top = 10
+    Width = 20
+    Height = 20
+    Cursor = crHandPoint
+    OnClick = Clicked
+    OnMouseDown = Down
+    OnMouseUp = Up
+  end
+  object Off: TImage
+    Left = 70
+    Top = 10
+    Width = 10
+    Height = 10
+    Enabled = False
+    OnClick = Clicked
+    OnMouseDown = Down
+    OnMouseUp = Up
+  end
+end
+)";
+
+class Routing : public FormsTest {
+protected:
+    void SetUp() override {
+        probe(Layout);
+        form->Show();
+        null.runUntilIdle();
+        window = &windowOf(*form);
+    }
+    Log run() {
+        form->log.clear();
+        null.runUntilIdle();
+        return form->log;
+    }
+    NullWindow* window = nullptr;
+};
+
+struct MouseCase {
+    const char* name;
+    void (*input)(NullPlatform&, NullWindow&);
+    bool hideOver;
+    Log expected;
+};
+
+const MouseCase MouseCases[] = {
+    {"left click: press, click before release",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {15, 15});
+     },
+     false,
+     {"down Under L 5,5", "click Under", "up Under L 5,5"}},
+    {"left and top edges belong to the control",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {10, 10});
+     },
+     false,
+     {"down Under L 0,0", "click Under", "up Under L 0,0"}},
+    {"right and bottom edges do not",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {50, 49});
+     },
+     false,
+     {"down Back L 50,49", "click Back", "up Back L 50,49"}},
+    {"the topmost control takes its whole rectangle",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {29, 29});
+     },
+     false,
+     {"down Over L 9,9", "click Over", "up Over L 9,9"}},
+    {"a hidden control takes nothing",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {25, 25});
+     },
+     true,
+     {"down Under L 15,15", "click Under", "up Under L 15,15"}},
+    {"a disabled control takes nothing",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {75, 15});
+     },
+     false,
+     {"down Other L 15,5", "click Other", "up Other L 15,5"}},
+    {"released outside: the pressed control gets the release, no click",
+     [](NullPlatform& n, NullWindow& w) {
+         n.press(w, Button::Left, {15, 15});
+         n.release(w, Button::Left, {90, 90});
+     },
+     false,
+     {"down Under L 5,5", "up Under L 80,80"}},
+    {"pressed on one, released on another: no click on either",
+     [](NullPlatform& n, NullWindow& w) {
+         n.press(w, Button::Left, {65, 15});
+         n.release(w, Button::Left, {15, 15});
+     },
+     false,
+     {"down Other L 5,5", "up Other L -45,5"}},
+    {"double-click: OnDblClick, a double press, no second click",
+     [](NullPlatform& n, NullWindow& w) {
+         n.doubleClick(w, {15, 15});
+     },
+     false,
+     {"down Under L 5,5", "click Under", "up Under L 5,5", "dblclick Under",
+      "down Under L 5,5 double", "up Under L 5,5"}},
+    {"right button: the release goes to the control under the pointer",
+     [](NullPlatform& n, NullWindow& w) {
+         n.press(w, Button::Right, {90, 90});
+         n.release(w, Button::Right, {15, 15});
+     },
+     false,
+     {"down Back R 90,90", "up Under R 5,5"}},
+    {"right click clicks nothing",
+     [](NullPlatform& n, NullWindow& w) {
+         n.click(w, {15, 15}, Button::Right);
+     },
+     false,
+     {"down Under R 5,5", "up Under R 5,5"}},
+    {"right double-click: a double press and no OnDblClick",
+     [](NullPlatform& n, NullWindow& w) {
+         n.doubleClick(w, {90, 90}, Button::Right);
+     },
+     false,
+     {"down Back R 90,90", "up Back R 90,90", "down Back R 90,90 double", "up Back R 90,90"}},
+    {"middle press on one, release on another",
+     [](NullPlatform& n, NullWindow& w) {
+         n.press(w, Button::Middle, {15, 15});
+         n.release(w, Button::Middle, {90, 90});
+     },
+     false,
+     {"down Under M 5,5", "up Back M 90,90"}},
+    {"pointer moves and the wheel raise nothing",
+     [](NullPlatform& n, NullWindow& w) {
+         n.moveMouse(w, {15, 15});
+         n.wheel(w, 1, {15, 15});
+     },
+     false,
+     {}},
+};
+
+TEST_F(Routing, EachMouseSequenceReachesTheControlsTheHitRuleNames) {
+    for (const MouseCase& c : MouseCases) {
+        SCOPED_TRACE(c.name);
+        control("Over").Visible = !c.hideOver;
+        null.runUntilIdle();
+        c.input(null, *window);
+        EXPECT_EQ(run(), c.expected);
+        EXPECT_FALSE(window->holdsCapture());
+    }
+}
+
+TEST_F(Routing, ALeftPressHoldsTheCaptureUntilItsRelease) {
+    null.press(*window, Button::Left, {15, 15});
+    run();
+    EXPECT_TRUE(window->holdsCapture());
+    null.moveMouse(*window, {90, 90});
+    null.release(*window, Button::Left, {90, 90});
+    run();
+    EXPECT_FALSE(window->holdsCapture());
+}
+
+TEST_F(Routing, ThePointerShapeIsThatOfTheControlUnderIt) {
+    const struct {
+        platform::Point at;
+        bool hideOver;
+        Cursor expected;
+    } cases[] = {
+        {{15, 15}, false, Cursor::Hand}, {{25, 25}, false, Cursor::Arrow},
+        {{25, 25}, true, Cursor::Hand},  {{90, 90}, false, Cursor::Arrow},
+        {{75, 15}, false, Cursor::Hand}, // the disabled control gives way to Other
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " hidden " << c.hideOver);
+        control("Over").Visible = !c.hideOver;
+        null.moveMouse(*window, {95, 95}); // from the arrow's place
+        null.moveMouse(*window, c.at);
+        run();
+        EXPECT_EQ(window->cursor(), c.expected);
+    }
+}
+
+TEST_F(Routing, TypedCharactersReachOnKeyPressAndOtherKeysNothing) {
+    struct {
+        const char* name;
+        Key key;
+        char32_t character;
+        int repeats;
+        Log expected;
+    } cases[] = {
+        {"Enter", Key::Enter, 13, 1, {"key 13"}},
+        {"a held Enter repeats", Key::Enter, 13, 3, {"key 13", "key 13", "key 13"}},
+        {"a letter", Key::Other, U'a', 1, {"key 97"}},
+        {"an arrow types nothing", Key::Left, 0, 1, {}},
+        {"Tab is spent on the focus", Key::Tab, 9, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        null.type(c.key, c.character, 0, c.repeats);
+        EXPECT_EQ(run(), c.expected);
+    }
+}
+
+TEST_F(Routing, AHiddenFormTakesNoInput) {
+    form->Hide();
+    null.click(*window, {15, 15});
+    EXPECT_EQ(run(), Log{});
+    EXPECT_EQ(null.fellThrough(), 2);
+}
+
+} // namespace
+} // namespace formstest

@@ -1,0 +1,177 @@
+// The die window on the headless backend: the roll's states as the user
+// meets them, from start-up to shutdown.
+#include "platform/null/NullPlatform.h"
+#include "ui/tumbalo1/tumbalo1.h"
+#include "ui/tumbaloAbout/tumbaloAbout.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using platform::Key;
+using platform::null::NullPlatform;
+using platform::null::NullWindow;
+
+// The program as app/ starts it, on a headless platform; Run() is the test's
+// to call.
+struct Program {
+    NullPlatform system;
+    std::unique_ptr<forms::TApplication> application =
+        std::make_unique<forms::TApplication>(system);
+
+    Program() {
+        application->Initialize();
+        application->Title = "Tumbalo";
+        application->CreateForm(MainForm);
+        application->CreateForm(AboutForm);
+    }
+    ~Program() { shutDown(); }
+    void shutDown() {
+        application.reset();
+        MainForm = nullptr;
+        AboutForm = nullptr;
+    }
+
+    NullWindow& dieWindow() { return system.window(MainForm->window()); }
+
+    std::array<bool, 7> pips() const {
+        const forms::TImage* slots[] = {MainForm->Image1, MainForm->Image2, MainForm->Image3,
+                                        MainForm->Image4, MainForm->Image5, MainForm->Image6,
+                                        MainForm->Image7};
+        std::array<bool, 7> shown{};
+        for (int s = 0; s < 7; ++s)
+            shown[s] = slots[s]->Visible;
+        return shown;
+    }
+    bool blank() const { return pips() == std::array<bool, 7>{}; }
+
+    // Shows the die window and lets the first reveal happen.
+    void showFirstFace() {
+        MainForm->Show();
+        system.advance(100);
+        ASSERT_FALSE(blank());
+    }
+    void pressEnter() { system.type(Key::Enter, 13); }
+};
+
+std::array<bool, 7> faceRow(int face) {
+    std::array<bool, 7> row{};
+    std::copy(die::FacePips[face - 1].begin(), die::FacePips[face - 1].end(), row.begin());
+    return row;
+}
+
+// The face the next draw will give, without drawing it.
+int nextFace() {
+    die::TRandomSource copy = die::RandomSource;
+    return int(copy.Draw(6)) + 1;
+}
+
+TEST(DieWindow, StartsBlankAndShowsTheFirstDrawAtTheFirstTickAfterItsFirstPaint) {
+    Program program;
+    EXPECT_TRUE(program.blank()) << "the creation handler rolled";
+    EXPECT_TRUE(MainForm->timer->Enabled);
+    EXPECT_EQ(program.system.runningTimers(), 1u);
+    EXPECT_FALSE(AboutForm->Visible);
+    const int face = nextFace();
+
+    MainForm->Show();
+    program.system.runUntilIdle();
+    NullWindow& window = program.dieWindow();
+    EXPECT_TRUE(window.visible());
+    EXPECT_GE(window.paintCount(), 1);
+    program.system.advance(99);
+    EXPECT_TRUE(program.blank()) << "revealed before 100 ms";
+
+    program.system.advance(1);
+    EXPECT_EQ(program.pips(), faceRow(face));
+    EXPECT_FALSE(MainForm->timer->Enabled);
+    EXPECT_EQ(program.system.runningTimers(), 0u);
+    // The reveal is on the window too: the centre pip's middle shows the pip
+    // picture's red exactly when face is odd.
+    const bool centreShown = face % 2 == 1;
+    const platform::Colour centre = window.pixel(100, 100);
+    EXPECT_EQ((centre >> 16 & 0xFF) > 150 && (centre & 0xFF) < 100, centreShown)
+        << std::hex << centre;
+}
+
+TEST(DieWindow, RollsDuringTheBlankNeitherPostponeTheRevealNorDraw) {
+    Program program;
+    program.showFirstFace();
+    const std::uint32_t before = die::RandomSource.state();
+    const int face = nextFace();
+
+    program.pressEnter();
+    program.system.runUntilIdle();
+    EXPECT_TRUE(program.blank());
+    program.system.advance(50);
+    program.pressEnter(); // a second roll, 50 ms into the blank
+    program.system.advance(49);
+    EXPECT_TRUE(program.blank());
+    EXPECT_EQ(die::RandomSource.state(), before);
+
+    program.system.advance(1);
+    EXPECT_EQ(program.pips(), faceRow(face)) << "one reveal, 100 ms after the first roll";
+    die::TRandomSource oneDraw([before] { return before; });
+    oneDraw.SeedFromClock();
+    oneDraw.Draw(6);
+    EXPECT_EQ(die::RandomSource.state(), oneDraw.state()) << "exactly one draw";
+}
+
+TEST(DieWindow, WithoutATimerTheRollShowsOneErrorBoxAndTheDieStaysBlank) {
+    Program program;
+    program.showFirstFace();
+    const std::size_t windows = program.system.windows().size();
+    program.system.refuseTimers(true);
+
+    // The box runs its own loop inside the roll; look at it from there.
+    std::vector<std::string> boxTexts;
+    std::string boxTitle;
+    int boxesSeen = 0;
+    auto lookAndDismiss = [&] {
+        if (program.system.windows().size() > windows) {
+            ++boxesSeen;
+            NullWindow* box = program.system.windows().back();
+            boxTitle = box->title();
+            for (const auto& text : box->texts())
+                boxTexts.push_back(text.text);
+            program.system.type(Key::Enter, 13);
+        }
+    };
+    program.pressEnter();
+    program.system.after(10, lookAndDismiss);
+    program.system.advance(100);
+    EXPECT_EQ(boxesSeen, 1);
+    EXPECT_EQ(boxTitle, "Tumbalo");
+    EXPECT_NE(std::find(boxTexts.begin(), boxTexts.end(), "Not enough timers available."),
+              boxTexts.end())
+        << ::testing::PrintToString(boxTexts);
+    EXPECT_EQ(program.system.windows().size(), windows) << "the box is gone after OK";
+    EXPECT_TRUE(program.blank());
+    EXPECT_TRUE(MainForm->timer->Enabled) << "Enabled stays True";
+
+    // Stalled: further rolls raise nothing, and no face ever comes.
+    program.pressEnter();
+    program.system.after(10, lookAndDismiss);
+    program.system.advance(1000);
+    EXPECT_EQ(boxesSeen, 1);
+    EXPECT_TRUE(program.blank());
+}
+
+TEST(DieWindow, ClosingDuringTheBlankEndsTheProgramWithNoFaceDrawn) {
+    Program program;
+    program.system.at(150, [&] { program.pressEnter(); });
+    program.system.at(170, [&] { program.system.requestClose(program.dieWindow()); });
+    std::uint32_t afterFirstReveal = 0;
+    program.system.at(120, [&] { afterFirstReveal = die::RandomSource.state(); });
+    forms::Application->Run(); // returns once the close has ended the loop
+
+    EXPECT_TRUE(program.blank());
+    EXPECT_EQ(die::RandomSource.state(), afterFirstReveal) << "a draw after the close";
+    program.shutDown();
+    EXPECT_EQ(program.system.runningTimers(), 0u) << "the timer outlived its window";
+    program.system.advance(1000);
+    EXPECT_EQ(die::RandomSource.state(), afterFirstReveal);
+}
+
+} // namespace
