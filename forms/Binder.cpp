@@ -172,8 +172,9 @@ constexpr Named<TFontCharset> Charsets[] = {{"ANSI_CHARSET", ANSI_CHARSET},
                                             {"SYMBOL_CHARSET", SYMBOL_CHARSET},
                                             {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET}};
 constexpr Named<TBevelShape> BevelShapes[] = {
-    {"bsBox", bsBox},           {"bsFrame", bsFrame},         {"bsTopLine", bsTopLine},
-    {"bsBottomLine", bsBottomLine}, {"bsLeftLine", bsLeftLine}, {"bsRightLine", bsRightLine},
+    {"bsBox", bsBox},           {"bsFrame", bsFrame},
+    {"bsTopLine", bsTopLine},   {"bsBottomLine", bsBottomLine},
+    {"bsLeftLine", bsLeftLine}, {"bsRightLine", bsRightLine},
     {"bsSpacer", bsSpacer}};
 constexpr Named<TBevelStyle> BevelStyles[] = {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}};
 constexpr Named<TBitBtnKind> Kinds[] = {{"bkCustom", bkCustom}, {"bkOK", bkOK}};
@@ -346,8 +347,7 @@ template <class T> TComponent* make(TForm& owner) {
 const ClassEntry ControlClass{"TControl", nullptr, nullptr, ControlProperties};
 const ClassEntry FontControlClass{"font", &ControlClass, nullptr, FontProperties<TControl>};
 const ClassEntry TextControlClass{"text", &FontControlClass, nullptr, TextProperties};
-const ClassEntry WinControlClass{"TWinControl", &TextControlClass, nullptr,
-                                 WinControlProperties};
+const ClassEntry WinControlClass{"TWinControl", &TextControlClass, nullptr, WinControlProperties};
 const ClassEntry ImageClass{"TImage", &ControlClass, make<TImage>, ImageProperties};
 const ClassEntry CoolFormClass{"TCoolForm", &ImageClass, make<TCoolForm>, CoolFormProperties};
 const ClassEntry LabelClass{"TLabel", &TextControlClass, make<TLabel>, LabelProperties};

@@ -9,7 +9,7 @@ namespace forms {
 
 namespace {
 
-constexpr unsigned Modifiers = ssShift | ssCtrl | ssAlt;
+constexpr unsigned ShiftKeys = ssShift | ssCtrl | ssAlt;
 
 void outline(platform::Surface& surface, const platform::Rect& r, TColor lit, TColor shaded) {
     surface.drawLine({r.left, r.top}, {r.right - 1, r.top}, lit);
@@ -122,7 +122,7 @@ bool TBitBtn::keyDown(platform::Key key, char32_t, TShiftState shift) {
         setPressed(true);
         return true;
     }
-    if (key == platform::Key::Enter && (shift & Modifiers) == 0) {
+    if (key == platform::Key::Enter && (shift & ShiftKeys) == 0) {
         click();
         return true;
     }
@@ -194,18 +194,18 @@ void TBitBtn::drawContent(platform::Surface& surface, const platform::Rect& face
     // Along the layout's axis the pair starts at Margin from the glyph's side,
     // or is centred; across it each part is centred by itself.
     const bool across = layout_ == blGlyphLeft || layout_ == blGlyphRight;
-    const int length = across ? glyphSize.width + gap + textSize.width
-                              : glyphSize.height + gap + textSize.height;
+    const int length =
+        across ? glyphSize.width + gap + textSize.width : glyphSize.height + gap + textSize.height;
     const int room = across ? bounds.width() : bounds.height();
     const int origin = across ? bounds.left : bounds.top;
     const bool glyphFirst = layout_ == blGlyphLeft || layout_ == blGlyphTop;
     int start = origin + (room - length) / 2;
     if (margin_ >= 0)
         start = glyphFirst ? origin + margin_ : origin + room - margin_ - length;
-    const int glyphAt = glyphFirst ? start : start + length - (across ? glyphSize.width
-                                                                       : glyphSize.height);
-    const int textAt = glyphFirst ? start + length - (across ? textSize.width : textSize.height)
-                                  : start;
+    const int glyphAt =
+        glyphFirst ? start : start + length - (across ? glyphSize.width : glyphSize.height);
+    const int textAt =
+        glyphFirst ? start + length - (across ? textSize.width : textSize.height) : start;
     const int shift = pressed_ ? 1 : 0;
     const auto place = [&](int along, platform::Size size) {
         return across ? platform::Point{along + shift,

@@ -262,11 +262,14 @@ TModalResult TForm::ShowModal() {
     if (modal_ || visible_)
         throw Exception("Cannot make a visible window modal");
     Application->cancelCaptures();
-    const TApplication::ModalState state = Application->beginModal(this, ensureWindow());
+    platform::Window& window = ensureWindow();
+    const TApplication::ModalState state = Application->beginModal(this, window);
     modal_ = true;
     modalResult_ = mrNone;
+    window.setModal(true);
     const auto finish = [&](bool giveActivationBack) {
         Hide();
+        window.setModal(false);
         modal_ = false;
         Application->endModal(state, giveActivationBack);
     };
@@ -506,8 +509,7 @@ void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers m
             return;
         }
         const TShiftState shift = shiftState(modifiers);
-        if (focused_ != nullptr && focused_->CanFocus() &&
-            focused_->keyDown(key, character, shift))
+        if (focused_ != nullptr && focused_->CanFocus() && focused_->keyDown(key, character, shift))
             return;
         if ((key == platform::Key::Enter || key == platform::Key::Escape) && modifiers == 0) {
             for (TWinControl* control : tabOrder_) {

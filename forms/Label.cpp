@@ -9,7 +9,8 @@ namespace {
 // The length of the UTF-8 sequence that starts at text[at].
 std::size_t characterLength(std::string_view text, std::size_t at) {
     std::size_t length = 1;
-    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+    while (at + length < text.size() &&
+           (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
         ++length;
     return length;
 }
@@ -66,8 +67,8 @@ void TLabel::adjustBounds() {
     if (!autoSize_ || loading())
         return;
     const std::string text = shown().text;
-    const platform::Size size = Application->platform().textExtent(text.empty() ? " " : text,
-                                                                   font()->platformFont());
+    const platform::Size size =
+        Application->platform().textExtent(text.empty() ? " " : text, font()->platformFont());
     setBounds(left(), top(), text.empty() ? 0 : size.width, size.height);
 }
 

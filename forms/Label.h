@@ -25,8 +25,7 @@ public:
     void setShowAccelChar(bool show);
 
     Property<TLabel, bool, &TLabel::autoSize, &TLabel::setAutoSize> AutoSize{this};
-    Property<TLabel, bool, &TLabel::showAccelChar, &TLabel::setShowAccelChar> ShowAccelChar{
-        this};
+    Property<TLabel, bool, &TLabel::showAccelChar, &TLabel::setShowAccelChar> ShowAccelChar{this};
 
 protected:
     void paint(platform::Surface& surface) override;
@@ -44,8 +43,7 @@ private:
     };
     Shown shown() const;
     void adjustBounds();
-    void drawText(platform::Surface& surface, const Shown& text, platform::Point at,
-                  TColor colour);
+    void drawText(platform::Surface& surface, const Shown& text, platform::Point at, TColor colour);
 
     bool autoSize_ = true;
     bool showAccelChar_ = true;

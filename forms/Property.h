@@ -7,8 +7,6 @@
 // layer keeps its state in private members.
 #pragma once
 
-#include <type_traits>
-
 namespace forms {
 
 template <class Owner, class T, auto Get, auto Set> class Property {
@@ -23,13 +21,9 @@ public:
         return *this;
     }
     operator T() const { return (owner_->*Get)(); }
-    // `Label->Font->Color = clRed` reaches through a property that holds an
-    // object.
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return (owner_->*Get)();
-    }
+    // `Label->Font->Color = clRed` reaches through a property that holds a
+    // pointer (or a smart one) to an object.
+    T operator->() const { return (owner_->*Get)(); }
 
     friend bool operator==(const Property& property, const T& value) {
         return static_cast<T>(property) == value;

@@ -172,6 +172,9 @@ public:
     virtual void raise() = 0;
     virtual void activate() = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // Tells the window system that the window is, or no longer is, a modal
+    // dialog of its owner; it takes effect when the window is next shown.
+    virtual void setModal(bool modal) = 0;
     virtual void setPosition(Point screenPosition) = 0;
     virtual Point position() const = 0;
     virtual void setClientSize(Size size) = 0;

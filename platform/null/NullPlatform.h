@@ -57,6 +57,7 @@ public:
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setModal(bool modal) override { modal_ = modal; }
     void setPosition(Point screenPosition) override;
     Point position() const override { return position_; }
     void setClientSize(Size size) override;
@@ -73,6 +74,7 @@ public:
     int id() const { return id_; }
     const std::string& title() const { return title_; }
     bool enabled() const { return enabled_; }
+    bool modal() const { return modal_; }
     bool decorated() const { return options_.decorated; }
     bool taskbarEntry() const { return options_.taskbarEntry; }
     const Window* owner() const { return options_.owner; }
@@ -105,6 +107,7 @@ private:
     Size iconSize_;
     bool visible_ = false;
     bool enabled_ = true;
+    bool modal_ = false;
     WindowState state_ = WindowState::Normal;
     Point position_;
     Size size_;
@@ -165,6 +168,10 @@ public:
     // A key's press with what it types (0: nothing), `repeats` times as a
     // held key repeats, then its release; for the active window.
     void type(Key key, char32_t character, Modifiers modifiers = 0, int repeats = 1);
+    // The same apart: a key's press, or one repeat while it is held, and its
+    // release.
+    void pressKey(Key key, char32_t character, Modifiers modifiers = 0);
+    void releaseKey(Key key, Modifiers modifiers = 0);
     void requestClose(NullWindow& window);
     // The user brings a minimised window back (taskbar, task switcher).
     void restore(NullWindow& window);

@@ -336,7 +336,15 @@ void NullPlatform::wheel(NullWindow& window, int clicks, Point at) {
 
 void NullPlatform::type(Key key, char32_t character, Modifiers modifiers, int repeats) {
     for (int i = 0; i < repeats; ++i)
-        queue({.kind = Kind::KeyDown, .modifiers = modifiers, .key = key, .character = character});
+        pressKey(key, character, modifiers);
+    releaseKey(key, modifiers);
+}
+
+void NullPlatform::pressKey(Key key, char32_t character, Modifiers modifiers) {
+    queue({.kind = Kind::KeyDown, .modifiers = modifiers, .key = key, .character = character});
+}
+
+void NullPlatform::releaseKey(Key key, Modifiers modifiers) {
     queue({.kind = Kind::KeyUp, .modifiers = modifiers, .key = key});
 }
 

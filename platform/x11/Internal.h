@@ -33,8 +33,9 @@ struct Atoms {
     Atom WM_PROTOCOLS, WM_DELETE_WINDOW, WM_STATE, WM_CLIENT_LEADER, UTF8_STRING, NET_SUPPORTED,
         NET_WM_NAME, NET_WM_ICON_NAME, NET_WM_ICON, NET_WM_PID, NET_WM_STATE, NET_WM_STATE_HIDDEN,
         NET_WM_STATE_MAXIMIZED_VERT, NET_WM_STATE_MAXIMIZED_HORZ, NET_WM_STATE_SKIP_TASKBAR,
-        NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_NORMAL, NET_WM_WINDOW_TYPE_DIALOG, NET_FRAME_EXTENTS,
-        NET_REQUEST_FRAME_EXTENTS, NET_ACTIVE_WINDOW, NET_WM_MOVERESIZE, MOTIF_WM_HINTS;
+        NET_WM_STATE_MODAL, NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_NORMAL,
+        NET_WM_WINDOW_TYPE_DIALOG, NET_FRAME_EXTENTS, NET_REQUEST_FRAME_EXTENTS, NET_ACTIVE_WINDOW,
+        NET_WM_MOVERESIZE, MOTIF_WM_HINTS;
 };
 
 // A font opened through fontconfig, with the metrics the surface needs.
@@ -172,6 +173,7 @@ public:
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setModal(bool modal) override;
     void setPosition(Point screenPosition) override;
     Point position() const override;
     void setClientSize(Size size) override;
@@ -204,6 +206,7 @@ private:
     void freeBackBuffer();
     void setSizeHints();
     void setIconProperty(const std::vector<unsigned long>& icon);
+    void writeNetWmState();
     void endFallbackMove();
     WindowState readState() const;
     Point clientOrigin() const;
@@ -221,6 +224,8 @@ private:
     bool enabled_ = true;
     bool active_ = false;
     bool hasOwnIcon_ = false;
+    bool skipTaskbar_ = false;
+    bool modal_ = false;
     bool reparented_ = false;
     WindowState state_ = WindowState::Normal;
     std::optional<Point> reportedPosition_;

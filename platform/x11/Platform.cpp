@@ -120,6 +120,7 @@ X11Platform::X11Platform() {
         "_NET_WM_STATE_MAXIMIZED_VERT",
         "_NET_WM_STATE_MAXIMIZED_HORZ",
         "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_MODAL",
         "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_NORMAL",
         "_NET_WM_WINDOW_TYPE_DIALOG",

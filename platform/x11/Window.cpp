@@ -160,11 +160,8 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     Atom type = owner ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(display, window_, atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    if (owner || !options.taskbarEntry) {
-        Atom skip = atoms.NET_WM_STATE_SKIP_TASKBAR;
-        XChangeProperty(display, window_, atoms.NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&skip), 1);
-    }
+    skipTaskbar_ = owner || !options.taskbarEntry;
+    writeNetWmState();
     setTitle(options.title);
     applicationIconChanged();
 
@@ -263,6 +260,40 @@ void X11Window::applicationIconChanged() {
     }
 }
 
+// The states the window asks for when it is mapped.  A window manager drops
+// _NET_WM_STATE when a window is withdrawn, so each showing writes it anew.
+void X11Window::writeNetWmState() {
+    const Atoms& atoms = platform_.atoms();
+    std::vector<Atom> states;
+    if (skipTaskbar_) {
+        states.push_back(atoms.NET_WM_STATE_SKIP_TASKBAR);
+    }
+    if (modal_) {
+        states.push_back(atoms.NET_WM_STATE_MODAL);
+    }
+    if (states.empty()) {
+        XDeleteProperty(platform_.display(), window_, atoms.NET_WM_STATE);
+        return;
+    }
+    XChangeProperty(platform_.display(), window_, atoms.NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+}
+
+void X11Window::setModal(bool modal) {
+    if (modal == modal_) {
+        return;
+    }
+    modal_ = modal;
+    if (visible_) {
+        // A mapped window's state is the window manager's: ask it.
+        constexpr long Remove = 0, Add = 1;
+        sendToRoot(platform_, window_, platform_.atoms().NET_WM_STATE,
+                   {modal ? Add : Remove, long(platform_.atoms().NET_WM_STATE_MODAL), 0,
+                    SourceApplication});
+        XFlush(platform_.display());
+    }
+}
+
 void X11Window::show() {
     ::Display* display = platform_.display();
     if (visible_) {
@@ -273,6 +304,7 @@ void X11Window::show() {
         return;
     }
     visible_ = true;
+    writeNetWmState();
     firstPaintDue_ = true;
     shownAt_ = Clock::now();
     if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS)) {
@@ -561,6 +593,11 @@ void X11Window::handle(XEvent& event) {
     }
     case UnmapNotify:
         viewable_ = false;
+        // A press before the window went away (minimised, hidden) and one
+        // after it is back are no double-click.
+        if (platform_.lastPress().window == window_) {
+            platform_.lastPress().pairOpen = false;
+        }
         if (captured_) {
             captured_ = false;
             client_.captureLost();

@@ -26,6 +26,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #ifndef TUMBALO_OPENBOX_RC
@@ -493,6 +494,98 @@ bool Desktop::viewable(unsigned long window) {
            attributes.map_state == IsViewable;
 }
 
+std::vector<unsigned long> Desktop::windowsOf(pid_t pid) {
+    Display* d = connection_->display;
+    std::vector<unsigned long> out;
+    auto list = cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    for (unsigned long w : list.value_or(std::vector<unsigned long>{})) {
+        auto p = cardinals(d, Window(w), connection_->atom("_NET_WM_PID"), XA_CARDINAL);
+        if (p && !p->empty() && pid_t((*p)[0]) == pid) {
+            out.push_back(w);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Reads a whole property of any type in the given item format.
+template <class Out>
+std::optional<Out> anyProperty(Display* d, Window window, Atom property, int wantedFormat,
+                               std::string* typeName) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success ||
+        type == None) {
+        if (data) {
+            XFree(data);
+        }
+        return std::nullopt;
+    }
+    std::optional<Out> out;
+    if (format == wantedFormat) {
+        if constexpr (std::is_same_v<Out, std::string>) {
+            out.emplace(reinterpret_cast<const char*>(data), count);
+        } else {
+            // Xlib hands 32-bit items out in longs, sign-extended.
+            const long* values = reinterpret_cast<const long*>(data);
+            out.emplace();
+            for (unsigned long i = 0; i < count; ++i) {
+                out->push_back(static_cast<unsigned long>(values[i]) & 0xFFFFFFFFul);
+            }
+        }
+    }
+    if (typeName) {
+        char* name = XGetAtomName(d, type);
+        *typeName = name ? name : "";
+        if (name) {
+            XFree(name);
+        }
+    }
+    if (data) {
+        XFree(data);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> Desktop::textProperty(unsigned long window, const std::string& name,
+                                                 std::string* typeName) {
+    return anyProperty<std::string>(connection_->display, window, connection_->atom(name.c_str()),
+                                    8, typeName);
+}
+
+std::optional<std::vector<unsigned long>>
+Desktop::longProperty(unsigned long window, const std::string& name, std::string* typeName) {
+    return anyProperty<std::vector<unsigned long>>(connection_->display, window,
+                                                   connection_->atom(name.c_str()), 32, typeName);
+}
+
+unsigned long Desktop::focus() {
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(connection_->display, &focused, &revert);
+    return focused;
+}
+
+void Desktop::activate(unsigned long window) {
+    Display* d = connection_->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = connection_->atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager or taskbar: the user's wish
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, connection_->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(d, False);
+}
+
 void Desktop::movePointer(int x, int y) {
     XTestFakeMotionEvent(connection_->display, -1, x, y, CurrentTime);
     XSync(connection_->display, False);
@@ -513,16 +606,37 @@ void Desktop::click(int button) {
     release(button);
 }
 
-void Desktop::key(const std::string& keysymName) {
-    Display* d = connection_->display;
+namespace {
+
+KeyCode keyCode(Display* d, const std::string& keysymName) {
     KeySym symbol = XStringToKeysym(keysymName.c_str());
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
     if (code == 0) {
         throw std::runtime_error("no key for " + keysymName);
     }
+    return code;
+}
+
+} // namespace
+
+void Desktop::key(const std::string& keysymName) {
+    Display* d = connection_->display;
+    KeyCode code = keyCode(d, keysymName);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     XSync(d, False);
+}
+
+void Desktop::keyDown(const std::string& keysymName) {
+    XTestFakeKeyEvent(connection_->display, keyCode(connection_->display, keysymName), True,
+                      CurrentTime);
+    XSync(connection_->display, False);
+}
+
+void Desktop::keyUp(const std::string& keysymName) {
+    XTestFakeKeyEvent(connection_->display, keyCode(connection_->display, keysymName), False,
+                      CurrentTime);
+    XSync(connection_->display, False);
 }
 
 void Desktop::requestClose(unsigned long window) {

@@ -103,12 +103,31 @@ public:
     // The client area's upper-left corner on the screen.
     std::array<int, 2> position(unsigned long window);
     bool viewable(unsigned long window);
+    // Every managed top-level window of `pid` (as findWindow, not awaited),
+    // in the window manager's order.
+    std::vector<unsigned long> windowsOf(pid_t pid);
+    // A property of 8-bit items (STRING, UTF8_STRING...) as bytes, and its
+    // type's name; no value when the window has none.
+    std::optional<std::string> textProperty(unsigned long window, const std::string& name,
+                                            std::string* typeName = nullptr);
+    // A property of 32-bit items (CARDINAL, WINDOW, ATOM, WM_SIZE_HINTS...),
+    // whatever its type, and the type's name.
+    std::optional<std::vector<unsigned long>>
+    longProperty(unsigned long window, const std::string& name, std::string* typeName = nullptr);
+    // The window with the keyboard focus.
+    unsigned long focus();
+    // Asks the window manager to activate the window, as a taskbar would
+    // (_NET_ACTIVE_WINDOW); this also brings a minimised window back.
+    void activate(unsigned long window);
 
     void movePointer(int x, int y);
     void press(int button);
     void release(int button);
     void click(int button);
     void key(const std::string& keysymName);
+    // A key held down, and its release.
+    void keyDown(const std::string& keysymName);
+    void keyUp(const std::string& keysymName);
     // Asks the window manager to close the window (_NET_CLOSE_WINDOW).
     void requestClose(unsigned long window);
 
