@@ -150,6 +150,10 @@ constexpr Named<TBorderIcon> BorderIconNames[] = {{"biSystemMenu", biSystemMenu}
                                                   {"biHelp", biHelp}};
 constexpr Named<TPosition> Positions[] = {{"poDesigned", poDesigned},
                                           {"poScreenCenter", poScreenCenter}};
+constexpr Named<TDefaultMonitor> DefaultMonitors[] = {{"dmDesktop", dmDesktop},
+                                                      {"dmPrimary", dmPrimary},
+                                                      {"dmMainForm", dmMainForm},
+                                                      {"dmActiveForm", dmActiveForm}};
 constexpr Named<TWindowState> WindowStates[] = {
     {"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
 constexpr Named<TColor> Colors[] = {{"clBlack", clBlack},
@@ -331,6 +335,8 @@ const PropertyEntry FormProperties[] = {
     {"Color", setEnumeration<TForm, &TForm::Color, Colors>},
     {"Icon", setFrom<TForm, &TForm::Icon, &Binder::picture>},
     {"Position", setEnumeration<TForm, &TForm::Position, Positions>},
+    {"DefaultMonitor", setEnumeration<TForm, &TForm::DefaultMonitor, DefaultMonitors>},
+    {"AutoScroll", setFrom<TForm, &TForm::AutoScroll, &Binder::boolean>},
     {"Visible", setFrom<TForm, &TForm::Visible, &Binder::boolean>},
     {"WindowState", setEnumeration<TForm, &TForm::WindowState, WindowStates>},
     {"PixelsPerInch", setFrom<TForm, &TForm::PixelsPerInch, &Binder::integer>},

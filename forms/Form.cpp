@@ -42,6 +42,22 @@ platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// The monitor holding most of `r`; the first one when none holds any of it.
+const platform::Rect* monitorOf(const std::vector<platform::Rect>& monitors,
+                                const platform::Rect& r) {
+    const platform::Rect* best = monitors.empty() ? nullptr : &monitors.front();
+    long bestArea = 0;
+    for (const platform::Rect& m : monitors) {
+        const platform::Rect common = intersection(m, r);
+        const long area = common.empty() ? 0 : long(common.width()) * common.height();
+        if (area > bestArea) {
+            best = &m;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 platform::ImageView viewOf(const Picture& picture) {
     return {picture.width, picture.height, picture.pixels.data()};
 }
@@ -232,8 +248,41 @@ void TForm::setWindowEnabled(bool enabled) {
         window_->setEnabled(enabled);
 }
 
+platform::Rect TForm::outerRect() const {
+    return {left_, top_, left_ + width(), top_ + height()};
+}
+
+// A form at its designed place that is shown while the form its default
+// monitor names stands on another monitor moves onto that one: the same
+// offset from the monitor's top-left corner, pulled back inside its right
+// and bottom edges.
+void TForm::placeOnMonitor() {
+    if (position_ != poDesigned || defaultMonitor_ == dmDesktop)
+        return;
+    const std::vector<platform::Rect> monitors = Application->platform().monitors();
+    if (monitors.size() < 2)
+        return;
+    const platform::Rect* target = &monitors.front();
+    if (defaultMonitor_ != dmPrimary) {
+        const TForm* anchor =
+            defaultMonitor_ == dmActiveForm ? Application->activeForm() : Application->mainForm();
+        if (anchor == nullptr || anchor == this || !anchor->visible_)
+            return;
+        target = monitorOf(monitors, anchor->outerRect());
+    }
+    const platform::Rect* current = monitorOf(monitors, outerRect());
+    if (*current == *target)
+        return;
+    left_ = std::min(target->left + left_ - current->left, target->right - width());
+    top_ = std::min(target->top + top_ - current->top, target->bottom - height());
+    if (window_)
+        window_->setPosition({left_, top_});
+}
+
 void TForm::Show() {
     visible_ = true;
+    placeOnMonitor();
+    updateScrollBars();
     platform::Window& window = ensureWindow();
     window.show();
     window.raise();
@@ -364,6 +413,59 @@ void TForm::realign() {
         if (control->align_ == alClient)
             control->setBounds(0, 0, clientWidth_, clientHeight_);
     }
+    updateScrollBars();
+}
+
+// --- scrolling ----------------------------------------------------------------
+
+void TForm::setAutoScroll(bool autoScroll) {
+    autoScroll_ = autoScroll;
+    updateScrollBars();
+}
+
+// A bar that shows takes room from the other direction, which may then need
+// its bar too.
+void TForm::updateScrollBars() {
+    int width = 0, height = 0;
+    for (const TControl* control : controls_) {
+        if (autoScroll_ && control->visible_ && control->align_ != alClient) {
+            width = std::max(width, control->left_ + control->width_);
+            height = std::max(height, control->top_ + control->height_);
+        }
+    }
+    constexpr int S = ScrollBar::Size;
+    bool horz = width > clientWidth_, vert = height > clientHeight_;
+    vert = vert || (horz && height > clientHeight_ - S);
+    horz = horz || (vert && width > clientWidth_ - S);
+    const platform::Rect before[] = {horzScrollBar_.rect(), vertScrollBar_.rect()};
+    const platform::Point offset{horzScrollBar_.position(), vertScrollBar_.position()};
+    const int viewWidth = clientWidth_ - (vert ? S : 0);
+    const int viewHeight = clientHeight_ - (horz ? S : 0);
+    horzScrollBar_.layout(horz ? platform::Rect{0, clientHeight_ - S, viewWidth, clientHeight_}
+                               : platform::Rect{},
+                          width, viewWidth);
+    vertScrollBar_.layout(vert ? platform::Rect{clientWidth_ - S, 0, clientWidth_, viewHeight}
+                               : platform::Rect{},
+                          height, viewHeight);
+    if (!horzScrollBar_.shown() && !vertScrollBar_.shown())
+        barHeld_ = nullptr;
+    if (before[0] != horzScrollBar_.rect() || before[1] != vertScrollBar_.rect() ||
+        offset != platform::Point{horzScrollBar_.position(), vertScrollBar_.position()})
+        Invalidate();
+}
+
+platform::Rect TForm::viewRect() const {
+    return {0, 0, vertScrollBar_.shown() ? vertScrollBar_.rect().left : clientWidth_,
+            horzScrollBar_.shown() ? horzScrollBar_.rect().top : clientHeight_};
+}
+
+platform::Point TForm::scrolled(platform::Point at) const {
+    return {at.x + horzScrollBar_.position(), at.y + vertScrollBar_.position()};
+}
+
+void TForm::scrollBy(ScrollBar& bar, int delta) {
+    if (bar.shown() && bar.scrollBy(delta))
+        Invalidate();
 }
 
 TControl* TForm::controlAt(platform::Point at) const {
@@ -380,6 +482,12 @@ TControl* TForm::mouseTarget(platform::Point at) const {
 }
 
 void TForm::ReleaseCapture() {
+    if (barHeld_ != nullptr) {
+        barHeld_->release();
+        barHeld_ = nullptr;
+        if (window_)
+            window_->releaseMouse();
+    }
     if (capture_ == nullptr)
         return;
     TControl* released = capture_;
@@ -419,14 +527,26 @@ TShiftState TForm::shiftState(platform::Modifiers modifiers) const {
 void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
     guarded(this, [&] {
         surface.fill(area, color_);
+        const platform::Point offset{-horzScrollBar_.position(), -vertScrollBar_.position()};
+        const platform::Rect view = intersection(viewRect(), area);
         for (TControl* control : controls_) {
             if (!control->visible_)
                 continue;
-            const platform::Rect clip = intersection(control->boundsRect(), area);
+            const platform::Rect box = control->boundsRect();
+            const platform::Rect clip = intersection({box.left + offset.x, box.top + offset.y,
+                                                      box.right + offset.x, box.bottom + offset.y},
+                                                     view);
+            if (clip.empty())
+                continue;
+            ShiftedSurface shifted(surface, offset, clip);
+            control->paint(shifted);
+        }
+        for (const ScrollBar* bar : {&horzScrollBar_, &vertScrollBar_}) {
+            const platform::Rect clip = intersection(bar->rect(), area);
             if (clip.empty())
                 continue;
             surface.setClip(clip);
-            control->paint(surface);
+            bar->paint(surface);
         }
     });
 }
@@ -434,6 +554,16 @@ void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
 void TForm::mouseMove(platform::Point at, platform::Modifiers modifiers) {
     if (!enabled_)
         return;
+    if (barHeld_ != nullptr) {
+        if (barHeld_->drag(at))
+            Invalidate();
+        return;
+    }
+    if (capture_ == nullptr && !viewRect().contains(at)) {
+        showCursorOf(nullptr);
+        return;
+    }
+    at = scrolled(at);
     guarded(this, [&] {
         TControl* target = mouseTarget(at);
         if (capture_ == nullptr)
@@ -449,6 +579,18 @@ void TForm::mouseDown(platform::Button which, platform::Point at, platform::Modi
         return;
     const TMouseButton button = mouseButton(which);
     heldButtons_ |= buttonBit(button);
+    if (capture_ == nullptr && barHeld_ == nullptr && !viewRect().contains(at)) {
+        for (ScrollBar* bar : {&horzScrollBar_, &vertScrollBar_}) {
+            if (button == mbLeft && bar->shown() && bar->rect().contains(at)) {
+                barHeld_ = bar;
+                window_->captureMouse();
+                if (bar->press(at))
+                    Invalidate();
+            }
+        }
+        return;
+    }
+    at = scrolled(at);
     guarded(this, [&] {
         TControl* target = mouseTarget(at);
         if (capture_ == nullptr)
@@ -474,6 +616,17 @@ void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifi
     heldButtons_ &= ~buttonBit(button);
     if (!enabled_)
         return;
+    if (barHeld_ != nullptr) {
+        if (button == mbLeft) {
+            barHeld_->release();
+            barHeld_ = nullptr;
+            window_->releaseMouse();
+        }
+        return;
+    }
+    if (capture_ == nullptr && !viewRect().contains(at))
+        return;
+    at = scrolled(at);
     guarded(this, [&] {
         TControl* target = mouseTarget(at);
         if (target == nullptr)
@@ -496,8 +649,12 @@ void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifi
     });
 }
 
-// No control of this layer has a wheel event.
-void TForm::wheel(int, platform::Point, platform::Modifiers) {}
+// No control of this layer has a wheel event: the wheel scrolls the form,
+// three steps a click, away from the user upwards.
+void TForm::wheel(int clicks, platform::Point, platform::Modifiers) {
+    if (enabled_)
+        scrollBy(vertScrollBar_, -clicks * 3 * ScrollBar::Step);
+}
 
 void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
     if (!enabled_)

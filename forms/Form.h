@@ -24,13 +24,21 @@
 //   first control in tab order that can take it does; it stays with its
 //   control while the form is hidden.
 // - painting: the background in Color, then the visible controls in stacking
-//   order, each clipped to its rectangle.
+//   order, each clipped to its rectangle, then the scroll bars.
+// - scrolling (AutoScroll): when the client area is smaller than the extent
+//   of the controls (their right and bottom edges, alClient ones aside), a
+//   scroll bar shows along its bottom and/or right edge (ScrollBar.h).  The
+//   controls keep their places; they are drawn and hit-tested moved by the
+//   scroll offset, clipped to the area the bars leave.  The left button on
+//   a bar goes to the bar, the wheel scrolls vertically.  Once everything
+//   fits again the bars go and the offset is 0.
 //
 // Every handler runs inside a guard that sends an escaping error to the
 // application's default error display; the loop then goes on.
 #pragma once
 
 #include "forms/Controls.h"
+#include "forms/ScrollBar.h"
 
 #include <optional>
 #include <string>
@@ -76,6 +84,13 @@ public:
     void setIcon(TImage::PicturePtr icon);
     TPosition position() const { return position_; }
     void setPosition(TPosition position) { position_ = position; }
+    // On a desktop of several monitors, the monitor a form at its designed
+    // place opens on: that of the active form (the default), of the main
+    // form, the first one, or wherever it stands (dmDesktop).
+    bool autoScroll() const { return autoScroll_; }
+    void setAutoScroll(bool autoScroll);
+    TDefaultMonitor defaultMonitor() const { return defaultMonitor_; }
+    void setDefaultMonitor(TDefaultMonitor monitor) { defaultMonitor_ = monitor; }
     bool visible() const { return visible_; }
     void setVisible(bool visible);
     TWindowState windowState() const { return windowState_; }
@@ -109,6 +124,9 @@ public:
     Property<TForm, TColor, &TForm::color, &TForm::setColor> Color{this};
     Property<TForm, TImage::PicturePtr, &TForm::icon, &TForm::setIcon> Icon{this};
     Property<TForm, TPosition, &TForm::position, &TForm::setPosition> Position{this};
+    Property<TForm, bool, &TForm::autoScroll, &TForm::setAutoScroll> AutoScroll{this};
+    Property<TForm, TDefaultMonitor, &TForm::defaultMonitor, &TForm::setDefaultMonitor>
+        DefaultMonitor{this};
     Property<TForm, bool, &TForm::visible, &TForm::setVisible> Visible{this};
     Property<TForm, TWindowState, &TForm::windowState, &TForm::setWindowState> WindowState{this};
     Property<TForm, TModalResult, &TForm::modalResult, &TForm::setModalResult> ModalResult{this};
@@ -131,6 +149,10 @@ public:
     // hides the form, enables the others again and gives the activation back.
     TModalResult ShowModal();
     void Invalidate();
+
+    // The scroll bars AutoScroll shows; their positions are the scroll offset.
+    const ScrollBar& horzScrollBar() const { return horzScrollBar_; }
+    const ScrollBar& vertScrollBar() const { return vertScrollBar_; }
 
     // The window, once made; nullptr before.
     platform::Window* window() const { return window_.get(); }
@@ -161,10 +183,18 @@ private:
 
     platform::Window& ensureWindow();
     platform::Rect designedFrame() const;
+    platform::Rect outerRect() const;
+    void placeOnMonitor();
     void invalidateRect(const platform::Rect& area);
     void addControl(TControl& control);
     void removeControl(TControl& control);
     void realign();
+    void updateScrollBars();
+    // The client area the scroll bars leave to the controls.
+    platform::Rect viewRect() const;
+    // A client point as the controls' places have it.
+    platform::Point scrolled(platform::Point at) const;
+    void scrollBy(ScrollBar& bar, int delta);
     void controlStateChanged(TControl& control);
     int tabOrderOf(const TWinControl& control) const;
     void moveInTabOrder(TWinControl& control, int order);
@@ -204,6 +234,10 @@ private:
     TControl* capture_ = nullptr;
     unsigned heldButtons_ = 0; // ssLeft, ssRight, ssMiddle
     std::optional<std::vector<platform::Rect>> shape_;
+    ScrollBar horzScrollBar_{ScrollBar::Kind::Horizontal};
+    ScrollBar vertScrollBar_{ScrollBar::Kind::Vertical};
+    ScrollBar* barHeld_ = nullptr; // the bar the left button was pressed on
+    bool autoScroll_ = true;
 
     int left_ = 0;
     int top_ = 0;
@@ -215,6 +249,7 @@ private:
     TColor color_ = clBtnFace;
     TImage::PicturePtr icon_;
     TPosition position_ = poDesigned;
+    TDefaultMonitor defaultMonitor_ = dmActiveForm;
     bool visible_ = false;
     bool enabled_ = true;
     bool modal_ = false;

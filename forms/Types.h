@@ -18,6 +18,7 @@ class TObject;
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poScreenCenter };
+enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 enum TAlign { alNone, alClient };
 enum TCursor { crDefault, crArrow, crHandPoint };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };

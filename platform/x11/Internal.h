@@ -172,7 +172,7 @@ public:
     WindowState state() const override { return state_; }
     void raise() override;
     void activate() override;
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    void setEnabled(bool enabled) override;
     void setModal(bool modal) override;
     void setPosition(Point screenPosition) override;
     Point position() const override;

@@ -260,6 +260,14 @@ void X11Window::applicationIconChanged() {
     }
 }
 
+void X11Window::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    // A press before a modal dialog and one after it are no double-click.
+    if (platform_.lastPress().window == window_) {
+        platform_.lastPress().pairOpen = false;
+    }
+}
+
 // The states the window asks for when it is mapped.  A window manager drops
 // _NET_WM_STATE when a window is withdrawn, so each showing writes it anew.
 void X11Window::writeNetWmState() {

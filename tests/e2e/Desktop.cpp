@@ -131,14 +131,16 @@ bool waitUntil(const std::function<bool()>& condition, double seconds) {
 // ---- Program ---------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::string& display) {
+                 const std::string& display, const std::vector<std::string>& environment) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
     }
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(argv, {"DISPLAY=" + display}, out[1], err[1]);
+    std::vector<std::string> env{"DISPLAY=" + display};
+    env.insert(env.end(), environment.begin(), environment.end());
+    pid_ = spawn(argv, env, out[1], err[1]);
     close(out[1]);
     close(err[1]);
     out_ = out[0];
@@ -337,8 +339,9 @@ void Desktop::startWindowManager() {
 }
 
 std::unique_ptr<Program> Desktop::start(const std::string& path,
-                                        const std::vector<std::string>& arguments) {
-    return std::make_unique<Program>(path, arguments, displayName_);
+                                        const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment) {
+    return std::make_unique<Program>(path, arguments, displayName_, environment);
 }
 
 void Desktop::killServer() {
@@ -584,6 +587,11 @@ void Desktop::activate(unsigned long window) {
     XSendEvent(d, connection_->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
     XSync(d, False);
+}
+
+void Desktop::moveWindow(unsigned long window, int x, int y) {
+    XMoveWindow(connection_->display, window, x, y);
+    XSync(connection_->display, False);
 }
 
 void Desktop::movePointer(int x, int y) {

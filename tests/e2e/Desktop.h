@@ -44,8 +44,9 @@ struct Box {
 // A program under test, with its standard output and error read back.
 class Program {
 public:
+    // `environment` ("NAME=value"...) is added to the test's own, after DISPLAY.
     Program(const std::string& path, const std::vector<std::string>& arguments,
-            const std::string& display);
+            const std::string& display, const std::vector<std::string>& environment = {});
     ~Program(); // kills it if it still runs
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -82,7 +83,8 @@ public:
 
     const std::string& display() const { return displayName_; }
     std::unique_ptr<Program> start(const std::string& path,
-                                   const std::vector<std::string>& arguments = {});
+                                   const std::vector<std::string>& arguments = {},
+                                   const std::vector<std::string>& environment = {});
     // Ends the X server at once, as a crash would.
     void killServer();
 
@@ -119,6 +121,9 @@ public:
     // Asks the window manager to activate the window, as a taskbar would
     // (_NET_ACTIVE_WINDOW); this also brings a minimised window back.
     void activate(unsigned long window);
+    // Asks for the window to be moved, as the program itself would
+    // (XMoveWindow: the window manager places the frame there).
+    void moveWindow(unsigned long window, int x, int y);
 
     void movePointer(int x, int y);
     void press(int button);

@@ -490,3 +490,167 @@ TEST(AboutDialog, TheOkButtonShowsItsCheckMarkAndCaptionCentredTheFocusAndTheFra
 }
 
 } // namespace
+
+// On two monitors the dialog opens on the one the die window stands on, at
+// its designed offset from that monitor's corner, inside its right and
+// bottom edges.
+TEST(AboutDialog, OpensOnTheMonitorOfTheDieWindowAtTheSameOffsetInsideIt) {
+    const platform::Rect first{0, 0, 1280, 1024};
+    const struct {
+        const char* name;
+        platform::Rect second;
+        Point die;
+        Point dialog;
+    } cases[] = {
+        {"the die window on the first monitor", {1280, 0, 2560, 1024}, {356, 219}, {298, 197}},
+        {"the die window on the second", {1280, 0, 2560, 1024}, {1280 + 356, 219}, {1578, 197}},
+        {"a second monitor below, offset", {200, 1024, 1800, 2224}, {500, 1300}, {498, 1221}},
+        {"a small second monitor: pulled back inside",
+         {1280, 100, 1680, 400},
+         {1300, 150},
+         {1680 - 241, 400 - 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        program.system.setMonitors({first, c.second});
+        program.dieWindow().setPosition(c.die);
+        program.system.runUntilIdle();
+        ASSERT_EQ((Point{MainForm->Left, MainForm->Top}), c.die);
+        Point shown{};
+        program.openAnd([&] { shown = program.dialog().position(); });
+        EXPECT_EQ(shown, c.dialog);
+        EXPECT_EQ((Point{AboutForm->Left, AboutForm->Top}), c.dialog);
+    }
+}
+
+// Opened again with the die window back on the first monitor, the dialog
+// goes back there, at the offset it had on the second.
+TEST(AboutDialog, FollowsTheDieWindowBackToTheFirstMonitor) {
+    Program program;
+    program.system.setMonitors({{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}});
+    program.dieWindow().setPosition({1280 + 356, 219});
+    program.system.runUntilIdle();
+    program.openAnd([&] { program.dialog().setPosition({1280 + 100, 50}); });
+    program.dieWindow().setPosition({356, 219});
+    program.system.runUntilIdle();
+    Point shown{};
+    program.openAnd([&] { shown = program.dialog().position(); });
+    EXPECT_EQ(shown, (Point{100, 50}));
+}
+
+// How many pixels of the rectangle show the colour.
+int countOf(const NullWindow& w, const platform::Rect& r, platform::Colour colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += w.pixel(x, y) == colour;
+    return n;
+}
+
+// Sized to 150 x 100, smaller than its controls both ways: a bar along the
+// right and one along the bottom; the controls move under them as they
+// scroll, for drawing and for clicks.  The headless backend draws a text as
+// a block of its colour, so a label shows as a filled box.
+TEST(AboutDialog, SizedSmallerItScrollsItsControlsWithTwoScrollBars) {
+    Program program;
+    const int tumbaloBottom = 5 + AboutForm->labelNazevProgramu->Height; // red above
+    program.openAnd([&] {
+        NullWindow& w = program.dialog();
+        w.setClientSize({150, 100});
+        program.system.runUntilIdle();
+        const forms::ScrollBar& horz = AboutForm->horzScrollBar();
+        const forms::ScrollBar& vert = AboutForm->vertScrollBar();
+        ASSERT_TRUE(horz.shown());
+        ASSERT_TRUE(vert.shown());
+        EXPECT_EQ(vert.rect(), (platform::Rect{134, 0, 150, 84}));
+        EXPECT_EQ(horz.rect(), (platform::Rect{0, 84, 134, 100}));
+        // Two arrow buttons with black arrows, a white track, a raised thumb.
+        for (const platform::Rect& arrowCell :
+             {platform::Rect{134, 0, 150, 16}, platform::Rect{134, 68, 150, 84},
+              platform::Rect{0, 84, 16, 100}, platform::Rect{118, 84, 134, 100}}) {
+            EXPECT_GE(countOf(w, arrowCell, forms::clBlack), 16 + 15 + 10) << arrowCell.top;
+            EXPECT_GT(countOf(w, arrowCell, forms::clBtnShadow), 10);
+        }
+        EXPECT_GT(countOf(w, {134, 16, 150, 68}, forms::clBtnHighlight), 16 * 20);
+        EXPECT_GT(countOf(w, {16, 84, 118, 100}, forms::clBtnHighlight), 16 * 40);
+        // "Made in Czech Republic" runs on under the right bar, clipped there.
+        EXPECT_EQ(w.pixel(133, 66), forms::clWindowText);
+        EXPECT_NE(w.pixel(141, 66), forms::clWindowText) << "the label shows in the bar";
+        EXPECT_EQ(w.pixel(50, tumbaloBottom - 1), forms::clRed);
+
+        // The down arrow: one step; the program's name moves up with it.
+        program.system.click(w, {142, 76});
+        program.system.runUntilIdle();
+        EXPECT_EQ(vert.position(), forms::ScrollBar::Step);
+        EXPECT_EQ(w.pixel(50, tumbaloBottom - 1 - 8), forms::clRed);
+        EXPECT_NE(w.pixel(50, tumbaloBottom - 8), forms::clRed);
+        program.system.click(w, {142, 8}); // the up arrow
+        program.system.runUntilIdle();
+        EXPECT_EQ(vert.position(), 0);
+
+        // A click where the e-mail link will be opens nothing before the
+        // page to the right, and the link there after it.
+        const std::size_t before = program.system.openedTargets().size();
+        program.system.click(w, {30, 81});
+        program.system.runUntilIdle();
+        EXPECT_EQ(program.system.openedTargets().size(), before);
+        program.system.click(w, {100, 92}); // the track, right of the thumb
+        program.system.runUntilIdle();
+        EXPECT_EQ(horz.position(), 233 - 134) << "a page, up to the end";
+        program.system.click(w, {30, 81});
+        program.system.runUntilIdle();
+        ASSERT_EQ(program.system.openedTargets().size(), before + 1);
+        EXPECT_EQ(program.system.openedTargets().back(), "mailto:" + MakerEmail);
+
+        // The thumb dragged to the end of its track: the bottom shows, the
+        // maker's navy line well inside the view.
+        program.system.press(w, Button::Left, {142, 20});
+        program.system.moveMouse(w, {142, 70});
+        program.system.release(w, Button::Left, {142, 70});
+        program.system.runUntilIdle();
+        const int bottom = 169 - 84; // the controls' extent less the view
+        EXPECT_EQ(vert.position(), bottom);
+        const int copyrightTop = AboutForm->LabelCopyRightPriv->Top - bottom;
+        EXPECT_EQ(w.pixel(20, copyrightTop), forms::clNavy);
+        EXPECT_NE(w.pixel(20, copyrightTop - 1), forms::clNavy);
+        // The wheel, one click away from the user: three steps up.
+        program.system.wheel(w, 1, {60, 40});
+        program.system.runUntilIdle();
+        EXPECT_EQ(vert.position(), bottom - 3 * forms::ScrollBar::Step);
+        EXPECT_EQ(w.pixel(20, copyrightTop + 24), forms::clNavy);
+        EXPECT_NE(w.pixel(20, copyrightTop + 23), forms::clNavy);
+    });
+}
+
+// Sized back to fit, the bars go and everything is at its place again; on
+// the whole screen, as maximised, nothing moves or stretches either.
+TEST(AboutDialog, SizedBackOrMaximisedItShowsTheControlsAtTheirPlacesWithoutBars) {
+    Program program;
+    program.openAnd([&] {
+        NullWindow& w = program.dialog();
+        w.setClientSize({150, 100});
+        program.system.runUntilIdle();
+        program.system.wheel(w, -2, {60, 40});
+        program.system.runUntilIdle();
+        ASSERT_GT(AboutForm->vertScrollBar().position(), 0);
+        for (const platform::Size size : {platform::Size{233, 173}, platform::Size{1272, 997}}) {
+            SCOPED_TRACE(size.width);
+            w.setClientSize(size);
+            program.system.runUntilIdle();
+            EXPECT_FALSE(AboutForm->horzScrollBar().shown());
+            EXPECT_FALSE(AboutForm->vertScrollBar().shown());
+            EXPECT_EQ(AboutForm->vertScrollBar().position(), 0);
+            EXPECT_EQ(countOf(w, {134, 0, 150, 16}, forms::clBlack), 0) << "an arrow is left";
+            EXPECT_EQ(w.pixel(50, 5), forms::clRed);
+            EXPECT_EQ(w.pixel(10, 120), forms::clNavy);
+            EXPECT_EQ((Point{AboutForm->buttonOK->Left, AboutForm->buttonOK->Top}),
+                      (Point{72, 144}));
+            EXPECT_EQ(AboutForm->buttonOK->Width, 75);
+            EXPECT_EQ(w.pixel(72, 150), forms::clWindowFrame) << "the OK button's frame";
+            program.system.click(w, {81, 81});
+            program.system.runUntilIdle();
+            EXPECT_EQ(program.system.openedTargets().back(), "mailto:" + MakerEmail);
+        }
+    });
+}

@@ -1,0 +1,446 @@
+// The built program's input and window commands on a private X server with
+// openbox, driven through XTest and read back from the server: rolls seen on
+// the screen, the pointer's shape, WM_STATE, places, properties, the exit
+// code.
+//
+// A roll shows as the die going blank for 100 ms and then showing a face.
+// The blank is caught by reading the seven pips' middle pixels in one small
+// XGetImage, again and again without pause; a test that expects no roll
+// watches the same way for a while and also proves, with a roll of its own
+// afterwards, that the watch would have seen one.
+#include "die/Die.h"
+#include "forms/Picture.h"
+#include "tests/e2e/Desktop.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Left = 356;
+constexpr int Top = 219;
+
+std::vector<std::uint8_t> readAsset(const std::string& name) {
+    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+forms::Picture asset(const std::string& name) {
+    return forms::decodePng(readAsset(name), name);
+}
+
+// The pip slots' middle pixels, slot 1 first, in client pixels.
+constexpr std::array<std::array<int, 2>, 7> PipMiddles{
+    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+
+// Places on the die window, in client pixels.
+struct Place {
+    int x, y;
+};
+constexpr Place RollPicture{20, 40};
+constexpr Place Slot1{60, 52};
+constexpr Place Skin{100, 170};
+constexpr Place CloseButton{184, 67};
+constexpr Place MinimiseButton{166, 36};
+constexpr Place InfoButton{136, 15};
+
+bool isFace(const std::array<bool, 7>& pips) {
+    return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
+        return std::equal(row.begin(), row.end(), pips.begin());
+    });
+}
+
+bool isBlank(const std::array<bool, 7>& pips) {
+    return std::none_of(pips.begin(), pips.end(), [](bool shown) { return shown; });
+}
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override { startOn(e2e::desktop()); }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            desktop_->requestClose(window_);
+            program_->waitForExit();
+        }
+    }
+
+    void startOn(e2e::Desktop& desktop) {
+        desktop_ = &desktop;
+        program_ = desktop.start(TUMBALO_PROGRAM);
+        window_ = desktop.findWindow(program_->pid());
+        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
+        ASSERT_TRUE(waitForFace()) << "no first face";
+    }
+
+    e2e::Desktop& desktop() { return *desktop_; }
+
+    // The screen point of a client point, wherever the window stands now.
+    std::array<int, 2> screenAt(Place p) {
+        const auto origin = desktop().position(window_);
+        return {origin[0] + p.x, origin[1] + p.y};
+    }
+    void pointAt(Place p) {
+        const auto at = screenAt(p);
+        desktop().movePointer(at[0], at[1]);
+    }
+
+    // Which pips the screen shows, from one read of the server.
+    std::array<bool, 7> pips() {
+        const auto origin = desktop().position(window_);
+        const int x0 = origin[0] + 68, y0 = origin[1] + 60;
+        const auto box = desktop().pixels({x0, y0, 65, 81});
+        std::array<bool, 7> shown{};
+        if (box.size() != 65u * 81u)
+            return shown;
+        for (std::size_t s = 0; s < 7; ++s) {
+            const int x = PipMiddles[s][0] - 68, y = PipMiddles[s][1] - 60;
+            shown[s] = box[std::size_t(y * 65 + x)] == pipRed_;
+        }
+        return shown;
+    }
+
+    // Watches the die without pause for `seconds`: whether it went blank.
+    bool sawBlank(double seconds) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            if (isBlank(pips()))
+                return true;
+        }
+        return false;
+    }
+    bool waitForFace(double seconds = e2e::DefaultDeadline) {
+        return e2e::waitUntil([&] { return isFace(pips()); }, seconds);
+    }
+
+    // Does `input` and tells whether the die rolled: it went blank and then
+    // showed a face again.
+    bool rolls(const std::function<void()>& input, double watch = 10) {
+        EXPECT_TRUE(waitForFace());
+        input();
+        if (!sawBlank(watch))
+            return false;
+        EXPECT_TRUE(waitForFace()) << "blank for good";
+        return true;
+    }
+
+    void clickAt(Place p, int button = 1) {
+        pointAt(p);
+        desktop().click(button);
+    }
+
+    // Makes the die window the one with the keyboard focus.
+    void focusDie() {
+        if (desktop().focus() == window_)
+            return;
+        desktop().activate(window_);
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
+            << "the die window never got the focus";
+    }
+
+    // Rolls with Enter until slot 1 shows (faces 2, 4, 5 and 6).
+    void showSlot1() {
+        focusDie();
+        for (int roll = 0; roll < 50; ++roll) {
+            ASSERT_TRUE(waitForFace());
+            if (pips()[0])
+                return;
+            desktop().key("Return");
+            sawBlank(5);
+        }
+        FAIL() << "slot 1 never showed";
+    }
+
+    // Opens the About dialog with its button and moves it off the die, as a
+    // user would to watch the die meanwhile.
+    unsigned long openAboutBesideTheDie() {
+        clickAt(InfoButton);
+        unsigned long about = 0;
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            about = aboutWindow();
+            return about != 0 && desktop().viewable(about);
+        })) << "no About dialog; the program's windows "
+            << ::testing::PrintToString(desktop().windowsOf(program_->pid())) << ", the focus on "
+            << desktop().focus() << ", the die window " << window_
+            << ", stderr: " << program_->errors();
+        if (about == 0)
+            return 0;
+        // Asked again until done: a request that comes while the window
+        // manager still places the dialog may be overruled.
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            if (desktop().position(about)[0] >= AsideX)
+                return true;
+            desktop().moveWindow(about, AsideX, AsideY);
+            return false;
+        })) << "the dialog stays over the die";
+        return about;
+    }
+    static constexpr int AsideX = 800, AsideY = 600;
+
+    unsigned long aboutWindow() {
+        for (unsigned long w : desktop().windowsOf(program_->pid())) {
+            if (w != window_)
+                return w;
+        }
+        return 0;
+    }
+
+    e2e::Desktop* desktop_ = nullptr;
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long window_ = 0;
+    std::uint32_t pipRed_ = asset("pip.png").at(12, 12) & 0xFFFFFF;
+};
+
+TEST_F(Input, ALeftClickOnTheRollPictureAndARightClickOnTheSkinRoll) {
+    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); })) << "left click on the roll picture";
+    EXPECT_TRUE(rolls([&] { clickAt(Skin, 3); })) << "right click on the skin";
+    focusDie();
+    EXPECT_TRUE(rolls([&] { desktop().key("Return"); })) << "Enter";
+    EXPECT_TRUE(rolls([&] { desktop().key("KP_Enter"); })) << "the keypad's Enter";
+}
+
+TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
+    struct Case {
+        Place at;
+        int button;
+        const char* what;
+    };
+    for (const Case& c : {Case{{5, 5}, 1, "the roll picture's yellow corner"},
+                          Case{{121, 1}, 1, "the information area's corner"},
+                          Case{{121, 1}, 3, "the same, right button"}}) {
+        EXPECT_FALSE(rolls([&] { clickAt(c.at, c.button); }, 1.5)) << c.what;
+        EXPECT_EQ(program_->waitForExit(0), std::nullopt) << c.what;
+        EXPECT_EQ(aboutWindow(), 0u) << c.what;
+        // The watch would have seen a roll.
+        ASSERT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
+    }
+}
+
+TEST_F(Input, TheCloseButtonEndsTheProgramWithExitCodeZero) {
+    clickAt(CloseButton);
+    EXPECT_EQ(program_->waitForExit(), 0);
+    EXPECT_EQ(program_->errors(), "");
+}
+
+TEST_F(Input, TheMinimiseButtonMinimisesAgainAfterARestore) {
+    clickAt(MinimiseButton);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; })) << "not iconic";
+    desktop().activate(window_);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(window_) == 1 && desktop().viewable(window_);
+    })) << "not restored";
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
+    // Once restored it shows a face again and takes the next click, which
+    // is no double-click with the first: the window was away between them.
+    ASSERT_TRUE(waitForFace());
+    clickAt(MinimiseButton);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; }))
+        << "not iconic the second time";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// Drags the skin by (dx, dy) in small steps; the window follows once the
+// move has the pointer.
+void drag(e2e::Desktop& desktop, unsigned long window, Place from, int dx, int dy,
+          const std::function<std::array<int, 2>(Place)>& screenAt) {
+    const auto start = desktop.position(window);
+    const auto at = screenAt(from);
+    desktop.movePointer(at[0], at[1]);
+    desktop.press(1);
+    // Step by step until the window follows: the window manager takes the
+    // pointer only once it has read the request.
+    int step = 0;
+    const bool follows = e2e::waitUntil([&] {
+        step = std::min(step + 1, 10);
+        desktop.movePointer(at[0] + dx * step / 10, at[1] + dy * step / 10);
+        return desktop.position(window) != start;
+    });
+    EXPECT_TRUE(follows) << "the window did not follow the pointer";
+    for (; step <= 20; ++step)
+        desktop.movePointer(at[0] + dx * step / 20, at[1] + dy * step / 20);
+    desktop.movePointer(at[0] + dx, at[1] + dy);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop.position(window) == std::array<int, 2>{start[0] + dx, start[1] + dy};
+    })) << "the window stands at "
+        << desktop.position(window)[0] << "," << desktop.position(window)[1];
+    desktop.release(1);
+}
+
+TEST_F(Input, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
+    const auto start = desktop().position(window_);
+    drag(desktop(), window_, Skin, 60, 40, [&](Place p) { return screenAt(p); });
+    // The release that ends the move is the window manager's: it rolls
+    // nothing.
+    EXPECT_FALSE(sawBlank(1.5)) << "the release that ended the move rolled";
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{start[0] + 60, start[1] + 40}));
+    // The window takes input at its new place.
+    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
+}
+
+TEST(InputWithoutWindowManager, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
+    e2e::Desktop bare(false);
+    auto program = bare.start(TUMBALO_PROGRAM);
+    const unsigned long window = bare.findWindow(program->pid());
+    ASSERT_NE(window, 0u) << program->errors();
+    ASSERT_TRUE(e2e::waitUntil([&] { return bare.viewable(window); }));
+    const auto start = bare.position(window);
+    EXPECT_EQ(start, (std::array<int, 2>{Left, Top}));
+    drag(bare, window, Skin, -50, 30, [&](Place p) {
+        const auto origin = bare.position(window);
+        return std::array<int, 2>{origin[0] + p.x, origin[1] + p.y};
+    });
+    EXPECT_EQ(bare.position(window), (std::array<int, 2>{start[0] - 50, start[1] + 30}));
+    EXPECT_EQ(program->waitForExit(0), std::nullopt);
+}
+
+TEST_F(Input, ThePointerIsTheHandOverTheRollPictureAndTheArrowOverAPipAndTheSkin) {
+    showSlot1();
+    struct Case {
+        Place at;
+        const char* cursor;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{RollPicture, "hand2", "roll picture"},
+          Case{Slot1, "left_ptr", "visible slot-1 pip over the roll picture"},
+          Case{Skin, "left_ptr", "skin"}, Case{CloseButton, "hand2", "close button"},
+          Case{MinimiseButton, "hand2", "minimise button"},
+          Case{InfoButton, "hand2", "information button"}}) {
+        pointAt(c.at);
+        EXPECT_TRUE(e2e::waitUntil([&] { return desktop().cursorName() == c.cursor; }))
+            << c.what << ": " << desktop().cursorName();
+    }
+}
+
+TEST_F(Input, TheDieWindowTellsTheWindowManagerItsNameClassIconAndFixedFramelessSize) {
+    std::string type;
+    EXPECT_EQ(desktop().textProperty(window_, "_NET_WM_NAME", &type), "Tumbalo");
+    EXPECT_EQ(type, "UTF8_STRING");
+    EXPECT_EQ(desktop().textProperty(window_, "WM_NAME", &type), "Tumbalo");
+    EXPECT_EQ(type, "STRING");
+    EXPECT_EQ(desktop().textProperty(window_, "WM_CLASS"), std::string("tumbalo\0Tumbalo\0", 16));
+
+    const auto icon = desktop().longProperty(window_, "_NET_WM_ICON", &type);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(type, "CARDINAL");
+    const forms::Picture die = asset("mainicon.png");
+    ASSERT_EQ(die.width, 32);
+    ASSERT_EQ(die.height, 32);
+    ASSERT_EQ(icon->size(), 2u + 32u * 32u);
+    EXPECT_EQ((*icon)[0], 32u);
+    EXPECT_EQ((*icon)[1], 32u);
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const std::uint32_t p = die.at(x, y);
+            // Transparent stays transparent, the rest is opaque.
+            const unsigned long expected = (p >> 24) == 0 ? 0 : (p | 0xFF000000u);
+            const unsigned long seen = (*icon)[std::size_t(2 + y * 32 + x)];
+            if (seen != expected && ++wrong <= 3)
+                ADD_FAILURE() << "icon pixel " << x << "," << y << " is " << std::hex << seen
+                              << ", not " << expected;
+        }
+    EXPECT_EQ(wrong, 0) << "icon pixels differ from the die icon";
+
+    // Motif hints: flags say decorations are given, and there are none.
+    const auto motif = desktop().longProperty(window_, "_MOTIF_WM_HINTS");
+    ASSERT_TRUE(motif);
+    ASSERT_GE(motif->size(), 3u);
+    EXPECT_TRUE((*motif)[0] & 2);
+    EXPECT_EQ((*motif)[2], 0u);
+
+    // WM_NORMAL_HINTS: flags, x, y, width, height, min w/h, max w/h...
+    const auto hints = desktop().longProperty(window_, "WM_NORMAL_HINTS", &type);
+    ASSERT_TRUE(hints);
+    EXPECT_EQ(type, "WM_SIZE_HINTS");
+    ASSERT_GE(hints->size(), 9u);
+    constexpr unsigned long PMinSize = 1 << 4, PMaxSize = 1 << 5;
+    EXPECT_EQ((*hints)[0] & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+    EXPECT_EQ(std::vector<unsigned long>(hints->begin() + 5, hints->begin() + 9),
+              (std::vector<unsigned long>{199, 200, 199, 200}));
+}
+
+TEST_F(Input, TheAboutDialogIsAModalTransientOfTheDieWindowThatLocksTheDie) {
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    EXPECT_EQ(desktop().longProperty(about, "WM_TRANSIENT_FOR"),
+              std::vector<unsigned long>{window_});
+    EXPECT_EQ(desktop().textProperty(about, "_NET_WM_NAME"), "Tumbalo");
+    const auto state = desktop().netWmState(about);
+    for (const char* wanted : {"_NET_WM_STATE_MODAL", "_NET_WM_STATE_SKIP_TASKBAR"})
+        EXPECT_NE(std::find(state.begin(), state.end(), wanted), state.end())
+            << wanted << " missing from " << ::testing::PrintToString(state);
+
+    // Clicks on the die window do nothing to the die, nor does Enter, which
+    // goes to the dialog (its OK button) or, with the focus on the disabled
+    // die window, nowhere.
+    EXPECT_FALSE(rolls([&] { clickAt(RollPicture); }, 1.5)) << "left click";
+    EXPECT_FALSE(rolls([&] { clickAt(Skin, 3); }, 1.5)) << "right click";
+    EXPECT_TRUE(desktop().viewable(about));
+    EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "Enter";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+
+    // Once the dialog is gone the die window answers again.
+    if (desktop().viewable(about))
+        desktop().requestClose(about);
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after the dialog";
+    // Shown again, it is modal again.
+    ASSERT_EQ(openAboutBesideTheDie(), about);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const auto again = desktop().netWmState(about);
+        return std::find(again.begin(), again.end(), "_NET_WM_STATE_MODAL") != again.end() &&
+               std::find(again.begin(), again.end(), "_NET_WM_STATE_SKIP_TASKBAR") != again.end();
+    })) << ::testing::PrintToString(desktop().netWmState(about));
+    // The die window takes no close request while the dialog is up.
+    desktop().requestClose(about);
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+}
+
+// Enter, then at once the information button: the reveal that Enter made due
+// comes while the dialog is open.  Whether the dialog was up before the
+// reveal is read from the screen; a round where the reveal won is tried again.
+TEST_F(Input, ARevealDueWhenTheAboutDialogOpensStillComesWhileItIsOpen) {
+    // The dialog opens over the die; put it aside once, and it opens there
+    // again.
+    const unsigned long first = openAboutBesideTheDie();
+    ASSERT_NE(first, 0u);
+    desktop().requestClose(first);
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(first); }));
+    focusDie();
+    int exercised = 0;
+    for (int round = 0; round < 5 && exercised == 0; ++round) {
+        ASSERT_TRUE(waitForFace());
+        const auto info = screenAt(InfoButton);
+        desktop().movePointer(info[0], info[1]);
+        desktop().key("Return");
+        desktop().click(1);
+        unsigned long about = 0;
+        bool blankWithDialogUp = false;
+        ASSERT_TRUE(e2e::waitUntil(
+            [&] {
+                about = aboutWindow();
+                if (about == 0 || !desktop().viewable(about))
+                    return false;
+                blankWithDialogUp = isBlank(pips());
+                EXPECT_GE(desktop().position(about)[0], AsideX) << "reopened over the die";
+                return true;
+            },
+            30))
+            << "no About dialog";
+        if (blankWithDialogUp) {
+            ++exercised;
+            EXPECT_TRUE(waitForFace()) << "no reveal while the dialog is open";
+            EXPECT_TRUE(desktop().viewable(about)) << "the dialog closed by itself";
+        }
+        desktop().requestClose(about);
+        ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+        focusDie();
+    }
+    EXPECT_GT(exercised, 0) << "the reveal always came before the dialog showed";
+}
+
+} // namespace
