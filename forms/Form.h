@@ -159,7 +159,7 @@ public:
     // The controls in stacking order, the first at the back.
     std::span<TControl* const> controls() const { return controls_; }
     // The hit rule without the capture: the topmost visible, enabled control
-    // whose rectangle holds the client point.
+    // whose rectangle holds the point (a client point plus the scroll offset).
     TControl* controlAt(platform::Point at) const;
 
     // Gives up the mouse capture and any clicked mark; the press in progress

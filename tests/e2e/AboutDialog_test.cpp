@@ -1,0 +1,469 @@
+// The built program's About dialog on a private X server with openbox,
+// opened from the die window's information button and read back from the
+// server: its frame and title, its texts as pixels, its links as the
+// desktop handler sees them, the keys that close it, its scroll bars.
+//
+// The desktop handler is a stand-in `xdg-open`, first on the program's PATH,
+// that writes each argument it gets as one line "[argument]" to a file the
+// test reads; the brackets show a trailing blank.  The labels' boxes are
+// measured with the program's own backend on the same server, as the
+// program measures them.
+#include "die/Die.h"
+#include "forms/Picture.h"
+#include "platform/x11/X11.h"
+#include "tests/e2e/Desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+
+// Last: its macros (None, Bool...) would break the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int Left = 356; // the die window's place
+constexpr int Top = 219;
+constexpr int InfoX = 136; // its information button, in client pixels
+constexpr int InfoY = 15;
+
+constexpr std::uint32_t BtnFace = 0xF0F0F0;
+constexpr std::uint32_t Red = 0xFF0000;
+constexpr std::uint32_t Navy = 0x000080;
+constexpr std::uint32_t Blue = 0x0000FF;
+
+const std::string MakerEmail = TUMBALO_MAKER_EMAIL;
+const std::string MakerWeb = TUMBALO_MAKER_WEB;
+
+std::vector<std::uint8_t> readAsset(const std::string& name) {
+    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The pip slots' middle pixels, slot 1 first, in the die window's client pixels.
+constexpr std::array<std::array<int, 2>, 7> PipMiddles{
+    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+
+// A label of fixed text as the layout designs it.
+struct Label {
+    const char* name;
+    int left, top;
+    int width, height; // designed
+    const char* text;
+    platform::Font font;
+    std::uint32_t colour;
+};
+
+const platform::Font Dialog{"MS Sans Serif", -11};
+const Label FixedLabels[] = {
+    {"labelNazevProgramu", 48, 5, 115, 22, "Tumbalo", {"Arial", -19, true}, Red},
+    {"labelVerze", 48, 32, 37, 16, "Verze", {"Arial", -13, true}, Navy},
+    {"labelVerze1", 110, 32, 25, 16, "1.01", {"Arial", -13, true}, Navy},
+    {"labelDokoncenoPriv", 108, 48, 60, 13, "28. 12. 2002", Dialog, 0},
+    {"labelDokonceno", 48, 48, 56, 13,
+     "Dokon\xC4\x8D"
+     "eno",
+     Dialog, 0},
+    {"labelMadeInCzechRepPriv", 48, 60, 116, 13, "Made in Czech Republic", Dialog, 0},
+    {"labelEmail", 40, 80, 28, 13, "E-mail", Dialog, 0},
+    {"labelWWW", 40, 96, 24, 13, "www", Dialog, 0},
+};
+
+struct Box {
+    int left, top, right, bottom; // right and bottom exclusive
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    Box grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
+};
+
+// The program's own measure of a text on this server.
+platform::Size measure(const std::string& text, const platform::Font& font) {
+    static std::unique_ptr<platform::Platform> backend = [] {
+        setenv("DISPLAY", e2e::desktop().display().c_str(), 1);
+        return platform::x11::createPlatform();
+    }();
+    return backend->textExtent(text, font);
+}
+
+Box boxOf(const Label& label) {
+    const platform::Size size = measure(label.text, label.font);
+    return {label.left, label.top, label.left + size.width, label.top + size.height};
+}
+
+class AboutDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tumbalo-about-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+        opened_ = scratch_ + "/opened";
+        const std::string handler = scratch_ + "/xdg-open";
+        {
+            std::ofstream script(handler);
+            script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" << opened_
+                   << "'; done\n";
+        }
+        chmod(handler.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        program_ = desktop().start(TUMBALO_PROGRAM, {},
+                                   {"PATH=" + scratch_ + ":" + (path ? path : "/usr/bin:/bin")});
+        die_ = desktop().findWindow(program_->pid());
+        ASSERT_NE(die_, 0u) << "no die window; stderr: " << program_->errors();
+        ASSERT_TRUE(waitForFace()) << "no first face";
+        face_ = pips();
+        open();
+    }
+    void TearDown() override {
+        if (die_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            // The die window takes no close while the dialog is up.
+            if (about_ != 0 && desktop().viewable(about_)) {
+                desktop().requestClose(about_);
+                e2e::waitUntil([&] { return !desktop().viewable(about_); });
+            }
+            desktop().requestClose(die_);
+            program_->waitForExit();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+
+    static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    // Clicks the information button and waits for the dialog to show its
+    // program name.
+    void open() {
+        desktop().movePointer(Left + InfoX, Top + InfoY);
+        desktop().click(1);
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            for (unsigned long w : desktop().windowsOf(program_->pid()))
+                if (w != die_ && desktop().viewable(w))
+                    about_ = w;
+            return about_ != 0;
+        })) << "no About dialog";
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            const auto origin = desktop().position(about_);
+            const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
+            return std::find(name.begin(), name.end(), Red) != name.end();
+        })) << "the dialog shows no name";
+    }
+
+    // The dialog's client area as the screen shows it, row by row.
+    struct Shot {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const { return pixels[std::size_t(y * width + x)]; }
+    };
+    Shot shot() {
+        const auto origin = desktop().position(about_);
+        const platform::Size size = clientSize(about_);
+        Shot s{size.width, size.height, {}};
+        s.pixels = desktop().pixels({origin[0], origin[1], size.width, size.height});
+        if (s.pixels.size() != std::size_t(size.width * size.height))
+            s.pixels.assign(std::size_t(size.width * size.height), 0);
+        return s;
+    }
+    std::uint32_t at(int x, int y) {
+        const auto origin = desktop().position(about_);
+        return desktop().pixel(origin[0] + x, origin[1] + y);
+    }
+    void clickAt(int x, int y, int button = 1) {
+        const auto origin = desktop().position(about_);
+        desktop().movePointer(origin[0] + x, origin[1] + y);
+        desktop().click(button);
+    }
+
+    // The window's size as the server has it.
+    platform::Size clientSize(unsigned long window) {
+        if (!display_)
+            display_.reset(XOpenDisplay(desktop().display().c_str()));
+        XWindowAttributes a{};
+        if (!display_ || !XGetWindowAttributes(display_.get(), window, &a))
+            return {};
+        return {a.width, a.height};
+    }
+    // Asks for a new client size, as the user's sizing through the window
+    // manager ends.
+    void resize(unsigned long window, int width, int height) {
+        clientSize(window);
+        XResizeWindow(display_.get(), window, unsigned(width), unsigned(height));
+        XSync(display_.get(), False);
+    }
+
+    // The lines the stand-in handler has written.
+    std::vector<std::string> opened() {
+        std::ifstream in(opened_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // What the screen shows at the seven pip middles: 1 the pip, 0 the art
+    // beneath it (the pip hidden), -1 anything else (say, not yet painted
+    // since the dialog uncovered it).
+    std::array<int, 7> pips() {
+        const auto origin = desktop().position(die_);
+        const auto box = desktop().pixels({origin[0] + 68, origin[1] + 60, 65, 81});
+        std::array<int, 7> seen{-1, -1, -1, -1, -1, -1, -1};
+        if (box.size() != 65u * 81u)
+            return seen;
+        for (std::size_t s = 0; s < 7; ++s) {
+            const int x = PipMiddles[s][0], y = PipMiddles[s][1];
+            const std::uint32_t p = box[std::size_t((y - 60) * 65 + x - 68)];
+            // The roll picture covers the skin's upper-left corner.
+            const std::uint32_t beneath =
+                (x < 83 && y < 83 ? roll_.at(x, y) : skin_.at(x, y)) & 0xFFFFFF;
+            seen[s] = p == (pip_.at(12, 12) & 0xFFFFFF) ? 1 : p == beneath ? 0 : -1;
+        }
+        return seen;
+    }
+    static bool isBlank(const std::array<int, 7>& p) {
+        return std::all_of(p.begin(), p.end(), [](int shown) { return shown == 0; });
+    }
+    bool waitForFace() {
+        return e2e::waitUntil([&] {
+            const auto p = pips();
+            return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
+                return std::equal(row.begin(), row.end(), p.begin(),
+                                  [](bool lit, int shown) { return shown == int(lit); });
+            });
+        });
+    }
+    // Watches the pips without pause: whether the die went blank.
+    bool sawBlank(double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until)
+            if (isBlank(pips()))
+                return true;
+        return false;
+    }
+
+    struct CloseDisplay {
+        void operator()(Display* d) const { XCloseDisplay(d); }
+    };
+    std::unique_ptr<Display, CloseDisplay> display_;
+    std::string scratch_, opened_;
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long die_ = 0;
+    unsigned long about_ = 0;
+    std::array<int, 7> face_{}; // the face shown when the dialog opened
+    const forms::Picture pip_ = forms::decodePng(readAsset("pip.png"), "pip.png");
+    const forms::Picture skin_ = forms::decodePng(readAsset("skin.png"), "skin.png");
+    const forms::Picture roll_ = forms::decodePng(readAsset("roll.png"), "roll.png");
+};
+
+TEST_F(AboutDialog, OpensAtItsDesignedPlaceWithItsTitleAndTheDesignedClientArea) {
+    std::optional<std::array<long, 4>> frame;
+    ASSERT_TRUE(
+        e2e::waitUntil([&] { return (frame = desktop().frameExtents(about_)).has_value(); }));
+    const auto [left, right, top, bottom] = *frame;
+    EXPECT_GT(top, 0) << "no caption bar";
+    const auto client = desktop().position(about_);
+    // The outer frame stands at the designed place; inside it the client
+    // area is the designed one: 241 x 200 less the designed frame.
+    EXPECT_EQ(client[0] - left, 298);
+    EXPECT_EQ(client[1] - top, 197);
+    EXPECT_EQ(clientSize(about_), (platform::Size{241 - 8, 200 - 27}));
+    std::string type;
+    EXPECT_EQ(desktop().textProperty(about_, "_NET_WM_NAME", &type), "Tumbalo");
+    EXPECT_EQ(type, "UTF8_STRING");
+    RecordProperty("outer",
+                   std::to_string(233 + left + right) + "x" + std::to_string(173 + top + bottom));
+}
+
+// Each fixed text's ink lies in its measured box, within 2 pixels, and fills
+// it; the colours of the coloured labels show inside their boxes only.
+TEST_F(AboutDialog, ShowsItsTextsInTheirColoursInsideTheirLabelBoxes) {
+    const Shot s = shot();
+    ASSERT_GE(s.width, 233);
+    ASSERT_GE(s.height, 173);
+
+    std::ostringstream table;
+    table << "label: measured (designed)\n";
+    std::vector<Box> boxes;
+    for (const Label& label : FixedLabels) {
+        const Box box = boxOf(label);
+        boxes.push_back(box);
+        table << "  \"" << label.text << "\": " << box.right - box.left << "x"
+              << box.bottom - box.top << " (" << label.width << "x" << label.height << ")\n";
+    }
+    const std::string email = MakerEmail, web = MakerWeb + " ";
+    const platform::Font link{"MS Sans Serif", -11, false, false, true};
+    const Box emailBox = {80, 80, 80 + measure(email, link).width,
+                          80 + measure(email, link).height};
+    const Box webBox = {80, 96, 80 + measure(web, link).width, 96 + measure(web, link).height};
+    const Box copyright = {8, 120, 8 + measure(TUMBALO_MAKER, {"MS Sans Serif", -16, true}).width,
+                           120 + measure(TUMBALO_MAKER, {"MS Sans Serif", -16, true}).height};
+    std::cout << table.str();
+    RecordProperty("labels", table.str());
+
+    // Controls whose pictures hold these colours too.
+    const Box icon{8, 8, 40, 40}, ok{72, 144, 147, 169};
+    // Pixels of the exact colour: where they lie.
+    struct Colour {
+        std::uint32_t value;
+        const char* name;
+        std::vector<Box> inside;
+    };
+    const Colour colours[] = {
+        {Red, "red", {boxes[0]}},
+        {Navy, "navy", {boxes[1], boxes[2], copyright}},
+        {Blue, "blue", {emailBox, webBox}},
+    };
+    for (const Colour& c : colours) {
+        std::vector<int> seen(c.inside.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < 173; ++y)
+            for (int x = 0; x < 233; ++x) {
+                if (s.at(x, y) != c.value || icon.contains(x, y) || ok.contains(x, y))
+                    continue;
+                bool in = false;
+                for (std::size_t i = 0; i < c.inside.size(); ++i)
+                    if (c.inside[i].contains(x, y)) {
+                        ++seen[i];
+                        in = true;
+                    }
+                if (!in && ++outside <= 3)
+                    ADD_FAILURE() << c.name << " at " << x << "," << y;
+            }
+        EXPECT_EQ(outside, 0) << c.name << " outside its labels";
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_GT(seen[i], 3) << "no " << c.name << " in box " << i;
+    }
+
+    // The links are underlined: a row of blue across most of the box, in its
+    // lower part.
+    for (const Box& b : {emailBox, webBox}) {
+        int longest = 0;
+        for (int y = b.top + (b.bottom - b.top) / 2; y < b.bottom; ++y) {
+            int run = 0;
+            for (int x = b.left; x < b.right; ++x)
+                run += s.at(x, y) == Blue;
+            longest = std::max(longest, run);
+        }
+        EXPECT_GE(longest, (b.right - b.left) * 3 / 4) << "no underline at y " << b.top;
+    }
+
+    // Ink: whatever is not the dialog's colour near the box, leaving out the
+    // bevels' rows and the other controls' boxes.
+    std::vector<Box> others = boxes;
+    others.insert(others.end(), {emailBox, webBox, copyright, icon});
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(FixedLabels[i].text);
+        const Box near = boxes[i].grown(6);
+        Box ink{1 << 20, 1 << 20, -1, -1};
+        for (int y = std::max(near.top, 0); y < near.bottom; ++y)
+            for (int x = std::max(near.left, 0); x < near.right; ++x) {
+                const bool bevel = y == 74 || y == 75 || y == 112 || y == 113;
+                bool other = false;
+                for (std::size_t j = 0; j < others.size(); ++j)
+                    other |= j != i && others[j].contains(x, y) && !boxes[i].contains(x, y);
+                if (s.at(x, y) == BtnFace || bevel || other)
+                    continue;
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+            }
+        ASSERT_LT(ink.left, ink.right) << "no ink";
+        const Box loose = boxes[i].grown(2);
+        EXPECT_GE(ink.left, loose.left);
+        EXPECT_GE(ink.top, loose.top);
+        EXPECT_LE(ink.right, loose.right);
+        EXPECT_LE(ink.bottom, loose.bottom);
+        // The box is the text's own: the ink reaches across it.
+        EXPECT_LE(ink.left, boxes[i].left + 2);
+        EXPECT_GE(ink.right, boxes[i].right - 3);
+    }
+}
+
+TEST_F(AboutDialog, ALinkClickStartsTheDesktopHandlerWithItsExactTarget) {
+    const platform::Font link{"MS Sans Serif", -11, false, false, true};
+    clickAt(80 + 5, 80 + 6);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; })) << "no launch";
+    EXPECT_EQ(opened(), std::vector<std::string>{"[mailto:" + MakerEmail + "]"});
+    // The web link, clicked on its trailing blank: the blank is the label's.
+    const int webWidth = measure(MakerWeb + " ", link).width;
+    clickAt(80 + webWidth - 2, 96 + 6);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 2; })) << "no second launch";
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"[mailto:" + MakerEmail + "]", "[" + MakerWeb + " ]"}));
+    // Each click starts the handler again.
+    clickAt(80 + 5, 80 + 6);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() >= 3; }))
+        << ::testing::PrintToString(opened());
+    EXPECT_EQ(opened().back(), "[mailto:" + MakerEmail + "]");
+    EXPECT_TRUE(desktop().viewable(about_));
+}
+
+TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+    desktop().key("Escape");
+    // A link click after it: once the handler has run, Escape has been seen.
+    clickAt(80 + 5, 80 + 6);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; }));
+    EXPECT_TRUE(desktop().viewable(about_)) << "Escape closed the dialog";
+
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }))
+        << "Enter left it open";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }))
+        << "the die window is not active again";
+    EXPECT_FALSE(sawBlank(1.5)) << "the Enter that closed the dialog rolled";
+    ASSERT_TRUE(waitForFace());
+    EXPECT_EQ(pips(), face_);
+
+    desktop().key("Return");
+    EXPECT_TRUE(sawBlank(10)) << "the next Enter did not roll";
+    EXPECT_TRUE(waitForFace()) << "blank for good";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+} // namespace
+
+// Sized smaller than its controls, the dialog shows a scroll bar along its
+// right and bottom edges: arrows in black on raised buttons, a white track.
+// Sized back, they go.
+TEST_F(AboutDialog, SizedSmallerItShowsScrollBarsAlongItsRightAndBottomEdges) {
+    const auto count = [](const Shot& s, Box r, std::uint32_t colour) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += s.at(x, y) == colour;
+        return n;
+    };
+    resize(about_, 150, 100);
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        return clientSize(about_) == platform::Size{150, 100};
+    })) << clientSize(about_).width
+        << "x" << clientSize(about_).height;
+    Shot s;
+    const bool bars = e2e::waitUntil([&] {
+        s = shot();
+        if (s.width != 150 || s.height != 100)
+            return false;
+        return count(s, {134, 0, 150, 16}, 0x000000) >= 16 &&   // the up arrow
+               count(s, {134, 68, 150, 84}, 0x000000) >= 16 &&  // the down arrow
+               count(s, {0, 84, 16, 100}, 0x000000) >= 16 &&    // left
+               count(s, {118, 84, 134, 100}, 0x000000) >= 16 && // right
+               count(s, {134, 16, 150, 68}, 0xFFFFFF) >= 16 * 20 &&
+               count(s, {16, 84, 118, 100}, 0xFFFFFF) >= 16 * 40;
+    });
+    EXPECT_TRUE(bars) << "no scroll bars along the edges";
+    // The controls are clipped to the area left: the program's name in red
+    // still shows, nothing red strays into the bars.
+    EXPECT_GT(count(s, {48, 5, 134, 27}, Red), 3);
+    EXPECT_EQ(count(s, {134, 0, 150, 100}, Red) + count(s, {0, 84, 150, 100}, Red), 0);
+
+    resize(about_, 233, 173);
+    ASSERT_TRUE(e2e::waitUntil([&] { return clientSize(about_) == platform::Size{233, 173}; }));
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        s = shot();
+        return s.width == 233 && count(s, {134, 0, 150, 16}, 0x000000) == 0 &&
+               count(s, {0, 84, 16, 100}, 0xFFFFFF) == 0 &&
+               count(s, {72, 144, 147, 169}, 0x646464) > 0; // the OK button's frame
+    })) << "the bars stayed";
+}
