@@ -11,6 +11,7 @@
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "platform/x11/X11.h"
+#include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
 #include <algorithm>
@@ -40,10 +41,7 @@ constexpr std::uint32_t Blue = 0x0000FF;
 const std::string MakerEmail = TUMBALO_MAKER_EMAIL;
 const std::string MakerWeb = TUMBALO_MAKER_WEB;
 
-std::vector<std::uint8_t> readAsset(const std::string& name) {
-    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using e2e::readAsset;
 
 // The pip slots' middle pixels, slot 1 first, in the die window's client pixels.
 constexpr std::array<std::array<int, 2>, 7> PipMiddles{

@@ -3,6 +3,7 @@
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
+#include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
 #include <fstream>
@@ -14,14 +15,8 @@ namespace {
 constexpr int Left = 356;
 constexpr int Top = 219;
 
-std::vector<std::uint8_t> readAsset(const std::string& name) {
-    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-forms::Picture asset(const std::string& name) {
-    return forms::decodePng(readAsset(name), name);
-}
+using e2e::asset;
+using e2e::readAsset;
 
 // The pip slots' upper-left corners, slot 1 first.
 constexpr std::array<std::array<int, 2>, 7> Slots{

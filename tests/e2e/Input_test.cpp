@@ -10,6 +10,7 @@
 // afterwards, that the watch would have seen one.
 #include "die/Die.h"
 #include "forms/Picture.h"
+#include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
 #include <algorithm>
@@ -24,14 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Left = 356;
 constexpr int Top = 219;
 
-std::vector<std::uint8_t> readAsset(const std::string& name) {
-    std::ifstream in(std::string(TUMBALO_ASSETS_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-forms::Picture asset(const std::string& name) {
-    return forms::decodePng(readAsset(name), name);
-}
+using e2e::asset;
+using e2e::readAsset;
 
 // The pip slots' middle pixels, slot 1 first, in client pixels.
 constexpr std::array<std::array<int, 2>, 7> PipMiddles{
