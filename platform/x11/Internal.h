@@ -244,6 +244,9 @@ private:
 
     // Input.
     bool captured_ = false;
+    // The request that took the present grab: crossing events from before it
+    // (the ungrab of an earlier press, queued behind it) are not its loss.
+    unsigned long grabSerial_ = 0;
     bool captureLossPending_ = false;
     struct Move {
         bool active = false;

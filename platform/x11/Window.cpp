@@ -487,6 +487,7 @@ void X11Window::captureMouse() {
         return;
     }
     ::Display* display = platform_.display();
+    grabSerial_ = NextRequest(display);
     int result = XGrabPointer(display, window_, True,
                               ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                   EnterWindowMask | LeaveWindowMask,
@@ -649,7 +650,8 @@ void X11Window::handle(XEvent& event) {
         break;
     case EnterNotify:
     case LeaveNotify:
-        if (captured_ && event.xcrossing.mode == NotifyUngrab) {
+        if (captured_ && event.xcrossing.mode == NotifyUngrab &&
+            event.xcrossing.serial >= grabSerial_) {
             captured_ = false; // the server ended our grab
             client_.captureLost();
         }

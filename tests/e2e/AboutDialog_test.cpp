@@ -380,8 +380,11 @@ TEST_F(AboutDialog, ShowsItsTextsInTheirColoursInsideTheirLabelBoxes) {
 
 TEST_F(AboutDialog, ALinkClickStartsTheDesktopHandlerWithItsExactTarget) {
     const platform::Font link{"MS Sans Serif", -11, false, false, true};
+    // The caption "E-mail" opens nothing; the link clicked right after it does.
+    clickAt(40 + 5, 80 + 6);
     clickAt(80 + 5, 80 + 6);
-    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; })) << "no launch";
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; }))
+        << "no launch" << program_->errors();
     EXPECT_EQ(opened(), std::vector<std::string>{"[mailto:" + MakerEmail + "]"});
     // The web link, clicked on its trailing blank: the blank is the label's.
     const int webWidth = measure(MakerWeb + " ", link).width;

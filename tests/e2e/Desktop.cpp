@@ -599,14 +599,36 @@ void Desktop::movePointer(int x, int y) {
     XSync(connection_->display, False);
 }
 
+// A window manager that grabs clicks synchronously (openbox does, to raise
+// and focus on click) freezes the pointer until it lets the press through;
+// fake events sent meanwhile queue behind it, and under load a quick
+// release-and-press can be lost there.  So each press and release waits
+// until the server has the button in the new state, as a hand would.
 void Desktop::press(int button) {
     XTestFakeButtonEvent(connection_->display, unsigned(button), True, CurrentTime);
     XSync(connection_->display, False);
+    waitForButton(button, true);
 }
 
 void Desktop::release(int button) {
     XTestFakeButtonEvent(connection_->display, unsigned(button), False, CurrentTime);
     XSync(connection_->display, False);
+    waitForButton(button, false);
+}
+
+void Desktop::waitForButton(int button, bool down) {
+    if (button < 1 || button > 5) {
+        return;
+    }
+    const unsigned mask = Button1Mask << (button - 1);
+    waitUntil([&] {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned state = 0;
+        XQueryPointer(connection_->display, DefaultRootWindow(connection_->display), &root, &child,
+                      &rootX, &rootY, &x, &y, &state);
+        return ((state & mask) != 0) == down;
+    });
 }
 
 void Desktop::click(int button) {

@@ -140,6 +140,7 @@ private:
     struct Connection;
 
     void startServer();
+    void waitForButton(int button, bool down);
     void startWindowManager();
 
     std::string displayName_;
