@@ -122,12 +122,18 @@ void TForm::setClientHeight(int height) {
     realign();
 }
 
-// The frame a border style draws at the density the layouts are made for:
-// the outer size the layouts give stays the designed client area whatever
-// frame the window manager draws.
+// The frame around the client area: the window manager's, once the window
+// has one, else the frame a border style draws at the density the layouts
+// are made for.  The window keeps the outer size (options.outerSize) when
+// the real frame turns out to differ.
 platform::Rect TForm::designedFrame() const {
     if (borderStyle_ == bsNone)
         return {};
+    if (window_) {
+        const platform::Rect frame = window_->frameExtents();
+        if (frame != platform::Rect{})
+            return frame;
+    }
     return {4, 23, 4, 4};
 }
 
@@ -202,6 +208,8 @@ platform::Window& TForm::ensureWindow() {
     options.title = caption_;
     options.clientSize = {clientWidth_, clientHeight_};
     options.decorated = borderStyle_ != bsNone;
+    if (options.decorated)
+        options.outerSize = platform::Size{width(), height()};
     options.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
     // The main form carries the program's taskbar entry; the others stay
     // above it and have none.

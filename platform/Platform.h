@@ -156,6 +156,10 @@ struct WindowOptions {
     bool resizable = true;
     bool taskbarEntry = true;
     class Window* owner = nullptr; // stays above its owner, no taskbar entry
+    // For a decorated window: the outer size (client area and the window
+    // manager's frame) to keep once the frame is known; the client area is
+    // then sized to fit inside it.  No value: the client size stands.
+    std::optional<Size> outerSize;
 };
 
 class Window {

@@ -201,6 +201,7 @@ private:
     void handleKey(XKeyEvent& event, bool press);
     void handleConfigure(const XConfigureEvent& event);
     void handleProperty(const XPropertyEvent& event);
+    void fitIntoOuterSize();
     void handleFocus(const XFocusChangeEvent& event, bool in);
     void makeBackBuffer();
     void freeBackBuffer();
@@ -220,6 +221,8 @@ private:
 
     Size size_;
     bool resizable_ = true;
+    // The outer size to fit the client area into once the frame is known.
+    std::optional<Size> outerSize_;
     bool visible_ = false;
     bool enabled_ = true;
     bool active_ = false;

@@ -108,6 +108,8 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     const Atoms& atoms = platform_.atoms();
     size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
     resizable_ = options.resizable;
+    if (options.decorated)
+        outerSize_ = options.outerSize;
     reportedPosition_ = options.position;
 
     XSetWindowAttributes attributes{};
@@ -705,6 +707,10 @@ void X11Window::handleConfigure(const XConfigureEvent& event) {
 
 void X11Window::handleProperty(const XPropertyEvent& event) {
     const Atoms& atoms = platform_.atoms();
+    if (event.atom == atoms.NET_FRAME_EXTENTS) {
+        fitIntoOuterSize();
+        return;
+    }
     if (event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) {
         return;
     }
@@ -712,6 +718,24 @@ void X11Window::handleProperty(const XPropertyEvent& event) {
     if (state != state_) {
         state_ = state;
         client_.stateChanged(state);
+    }
+}
+
+// The first time the window manager tells its frame, the client area takes
+// what the outer size leaves; after that the user's sizing stands.
+void X11Window::fitIntoOuterSize() {
+    if (!outerSize_) {
+        return;
+    }
+    const Rect frame = frameExtents();
+    if (frame.left == 0 && frame.top == 0 && frame.right == 0 && frame.bottom == 0) {
+        return;
+    }
+    const Size client{outerSize_->width - frame.left - frame.right,
+                      outerSize_->height - frame.top - frame.bottom};
+    outerSize_.reset();
+    if (client != size_) {
+        setClientSize(client);
     }
 }
 

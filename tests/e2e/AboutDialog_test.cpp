@@ -255,23 +255,23 @@ protected:
     const forms::Picture roll_ = forms::decodePng(readAsset("roll.png"), "roll.png");
 };
 
-TEST_F(AboutDialog, OpensAtItsDesignedPlaceWithItsTitleAndTheDesignedClientArea) {
+TEST_F(AboutDialog, OpensAtItsDesignedPlaceAndOuterSizeWithItsTitle) {
     std::optional<std::array<long, 4>> frame;
     ASSERT_TRUE(
         e2e::waitUntil([&] { return (frame = desktop().frameExtents(about_)).has_value(); }));
     const auto [left, right, top, bottom] = *frame;
     EXPECT_GT(top, 0) << "no caption bar";
-    const auto client = desktop().position(about_);
-    // The outer frame stands at the designed place; inside it the client
-    // area is the designed one: 241 x 200 less the designed frame.
-    EXPECT_EQ(client[0] - left, 298);
-    EXPECT_EQ(client[1] - top, 197);
-    EXPECT_EQ(clientSize(about_), (platform::Size{241 - 8, 200 - 27}));
+    // 241 x 200 with the window manager's frame, at 298, 197.
+    const platform::Size client{int(241 - left - right), int(200 - top - bottom)};
+    EXPECT_TRUE(e2e::waitUntil([&] { return clientSize(about_) == client; }))
+        << clientSize(about_).width << "x" << clientSize(about_).height << " inside a frame of "
+        << left << "," << right << "," << top << "," << bottom;
+    const auto origin = desktop().position(about_);
+    EXPECT_EQ(origin[0] - left, 298);
+    EXPECT_EQ(origin[1] - top, 197);
     std::string type;
     EXPECT_EQ(desktop().textProperty(about_, "_NET_WM_NAME", &type), "Tumbalo");
     EXPECT_EQ(type, "UTF8_STRING");
-    RecordProperty("outer",
-                   std::to_string(233 + left + right) + "x" + std::to_string(173 + top + bottom));
 }
 
 // Each fixed text's ink lies in its measured box, within 2 pixels, and fills
