@@ -88,6 +88,8 @@ public:
     XRenderPictFormat* visualFormat() const { return visualFormat_; }
     const Atoms& atoms() const { return atoms_; }
     ::Window groupLeader() const { return leader_; }
+    // Sets _NET_WM_PID, WM_CLIENT_LEADER and WM_CLIENT_MACHINE on the window.
+    void nameClient(::Window window);
     bool hasShape() const { return hasShape_; }
     unsigned long pixel(Colour colour) const;
     ::Cursor cursor(Cursor cursor) const { return cursor == Cursor::Hand ? hand_ : arrow_; }

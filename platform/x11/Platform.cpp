@@ -163,20 +163,26 @@ X11Platform::X11Platform() {
     hints->window_group = leader_;
     XSetWMHints(display_, leader_, hints);
     XFree(hints);
+    nameClient(leader_);
+
+    pictureGc_ = XCreateGC(display_, leader_, 0, nullptr);
+    XSetGraphicsExposures(display_, pictureGc_, False);
+}
+
+// Which process and machine a window belongs to, and its group leader, for
+// the window manager (and for killing a hung client).
+void X11Platform::nameClient(::Window window) {
     long pid = getpid();
-    XChangeProperty(display_, leader_, atoms_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(display_, window, atoms_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
-    XChangeProperty(display_, leader_, atoms_.WM_CLIENT_LEADER, XA_WINDOW, 32, PropModeReplace,
+    XChangeProperty(display_, window, atoms_.WM_CLIENT_LEADER, XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&leader_), 1);
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) {
         XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8,
                               static_cast<unsigned long>(std::char_traits<char>::length(host))};
-        XSetWMClientMachine(display_, leader_, &machine);
+        XSetWMClientMachine(display_, window, &machine);
     }
-
-    pictureGc_ = XCreateGC(display_, leader_, 0, nullptr);
-    XSetGraphicsExposures(display_, pictureGc_, False);
 }
 
 X11Platform::~X11Platform() {

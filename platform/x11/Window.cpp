@@ -15,7 +15,6 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace platform::x11 {
 
@@ -136,18 +135,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     XSetWMProtocols(display, window_, protocols, 1);
     setSizeHints();
 
-    long pid = getpid();
-    XChangeProperty(display, window_, atoms.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
-    ::Window leader = platform_.groupLeader();
-    XChangeProperty(display, window_, atoms.WM_CLIENT_LEADER, XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&leader), 1);
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0) {
-        XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8,
-                              static_cast<unsigned long>(std::char_traits<char>::length(host))};
-        XSetWMClientMachine(display, window_, &machine);
-    }
+    platform_.nameClient(window_);
 
     if (!options.decorated) {
         // flags: decorations given; decorations: none.
