@@ -10,7 +10,7 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 # prove the committed pictures are exactly what it draws; the end-to-end
 # tests' X server, window manager and input.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
-    libxtst-dev xvfb openbox)
+    libxtst-dev xvfb openbox desktop-file-utils)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {

@@ -8,7 +8,7 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the artwork generator failed (${result})")
 endif()
-file(GLOB drawn RELATIVE ${WORK_DIR} ${WORK_DIR}/*)
+file(GLOB_RECURSE drawn LIST_DIRECTORIES false RELATIVE ${WORK_DIR} ${WORK_DIR}/*)
 if(NOT drawn)
     message(FATAL_ERROR "the artwork generator wrote nothing")
 endif()

@@ -326,8 +326,30 @@ def bbok_indices() -> np.ndarray:
     return idx
 
 
+# The sizes of the die icon in the desktop's icon theme.
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def write_theme_icons(out: pathlib.Path) -> None:
+    """The die icon for the hicolor theme: drawn anew at every size, and as SVG."""
+    for size in THEME_SIZES:
+        folder = out / "icons" / "hicolor" / f"{size}x{size}" / "apps"
+        folder.mkdir(parents=True, exist_ok=True)
+        rgba = np.round(_reduce(_surface_rgba(die_surface(size)), 1) * 255).astype(np.uint8)
+        Image.fromarray(rgba, "RGBA").save(folder / "tumbalo.png", format="PNG", optimize=False)
+    folder = out / "icons" / "hicolor" / "scalable" / "apps"
+    folder.mkdir(parents=True, exist_ok=True)
+    # Drawn at 256 units so that nothing is snapped to a small pixel grid.
+    svg = cairo.SVGSurface(str(folder / "tumbalo.svg"), 256, 256)
+    ctx = cairo.Context(svg)
+    ctx.scale(8, 8)
+    paint_die(ctx, 7, 7, 25, 28)
+    svg.finish()
+
+
 def write(outdir) -> None:
     out = pathlib.Path(outdir)
+    write_theme_icons(out)
     pip = pip_image()
     grey = np.all(np.asarray(pip) == 239, axis=-1)
     if grey.sum() != 134 or not grey[24, 0]:
