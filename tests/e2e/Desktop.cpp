@@ -224,6 +224,19 @@ struct Desktop::Connection {
     Window root = None;
 
     Atom atom(const char* name) const { return XInternAtom(display, name, False); }
+
+    // A request about `window` to the window manager, as a pager sends it.
+    void sendToRoot(unsigned long window, const char* message, long first, long second) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom(message);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = second;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+    }
 };
 
 Desktop::Desktop(bool withWindowManager) {
@@ -576,17 +589,8 @@ unsigned long Desktop::focus() {
 }
 
 void Desktop::activate(unsigned long window) {
-    Display* d = connection_->display;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = connection_->atom("_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager or taskbar: the user's wish
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, connection_->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XSync(d, False);
+    // Source 2: from a pager or taskbar, the user's wish.
+    connection_->sendToRoot(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
 void Desktop::moveWindow(unsigned long window, int x, int y) {
@@ -670,17 +674,8 @@ void Desktop::keyUp(const std::string& keysymName) {
 }
 
 void Desktop::requestClose(unsigned long window) {
-    Display* d = connection_->display;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = connection_->atom("_NET_CLOSE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 2; // from a pager or taskbar: the user's wish
-    XSendEvent(d, connection_->root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XSync(d, False);
+    // Source 2: from a pager or taskbar, the user's wish.
+    connection_->sendToRoot(window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
 Desktop& desktop() {
