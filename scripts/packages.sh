@@ -34,6 +34,6 @@ need_packages() {
     fi
     echo "tumbalo: installing ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    "${as_root[@]}" apt-get update -q </dev/null
-    "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    "${as_root[@]}" apt-get update -q -o DPkg::Lock::Timeout=600 </dev/null
+    "${as_root[@]}" apt-get install -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" </dev/null
 }
