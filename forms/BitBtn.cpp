@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 #include "forms/Resources.h"
+#include "forms/Scale.h"
 
 #include <algorithm>
 
@@ -152,6 +153,14 @@ void TBitBtn::focusChanged() {
         setPressed(tracking_);
     }
     Invalidate();
+}
+
+void TBitBtn::changeScale(const Scale& scale) {
+    TWinControl::changeScale(scale);
+    setGlyph(scale.picture(glyph_));
+    setSpacing(scale.place(spacing_));
+    if (margin_ > 0)
+        setMargin(scale.place(margin_));
 }
 
 void TBitBtn::click() {

@@ -83,6 +83,8 @@ protected:
     void keyUp(platform::Key key, TShiftState shift) override;
     bool dialogKey(platform::Key key) override;
     void focusChanged() override;
+    // The glyph is enlarged by the whole factor only, the spacing scales.
+    void changeScale(const Scale& scale) override;
 
 private:
     void setPressed(bool pressed);

@@ -1,6 +1,7 @@
 #include "forms/Controls.h"
 
 #include "forms/Form.h"
+#include "forms/Scale.h"
 
 namespace forms {
 
@@ -14,6 +15,13 @@ TControl::TControl(TComponent* Owner) : TComponent(Owner) {
 
 TControl::~TControl() {
     setParent(nullptr);
+}
+
+void TControl::changeScale(const Scale& scale) {
+    setBounds(scale.place(left_), scale.place(top_), scale.size(left_, width_),
+              scale.size(top_, height_));
+    if (!parentFont_)
+        font_.setHeight(scale.fontHeight(font_.height()));
 }
 
 void TControl::setBounds(int left, int top, int width, int height) {
@@ -168,6 +176,11 @@ void TImage::setTransparent(bool transparent) {
         return;
     transparent_ = transparent;
     Invalidate();
+}
+
+void TImage::changeScale(const Scale& scale) {
+    TGraphicControl::changeScale(scale);
+    setPicture(scale.picture(picture_));
 }
 
 void TImage::fitPicture() {

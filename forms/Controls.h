@@ -24,6 +24,7 @@
 namespace forms {
 
 class TForm;
+struct Scale;
 
 class TControl : public TComponent {
 public:
@@ -97,6 +98,10 @@ protected:
     virtual void dblClick();
     // Told once the control has joined its form.
     virtual void placed() {}
+    // Fits the control to another screen density (Scale.h): its place and
+    // size, then its own font (a font it follows from its form changes with
+    // the form's).
+    virtual void changeScale(const Scale& scale);
     // Told after a change of Caption, of the font or of Enabled.
     virtual void textChanged() { Invalidate(); }
     virtual void fontChanged() { Invalidate(); }
@@ -205,6 +210,8 @@ public:
 
 protected:
     void paint(platform::Surface& surface) override;
+    // The picture is enlarged by the whole factor only.
+    void changeScale(const Scale& scale) override;
 
 private:
     void fitPicture();

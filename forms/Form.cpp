@@ -3,6 +3,7 @@
 #include "forms/Application.h"
 #include "forms/Binder.h"
 #include "forms/Resources.h"
+#include "forms/Scale.h"
 
 #include <algorithm>
 
@@ -86,12 +87,49 @@ TForm::~TForm() {
 void TForm::declare(Declarations&) {}
 
 void TForm::load() {
-    if (!layoutResource_.empty())
+    if (!layoutResource_.empty()) {
         bindLayout(*this, resourceText(layoutResource_), layoutResource_);
+        scaleToScreen();
+    }
     guarded(this, [this] {
         if (OnCreate)
             OnCreate(this);
     });
+}
+
+// The controls go first, each scaling the place and size it was given;
+// then the client area, which places the alClient ones anew; then the
+// form's font, which the controls that follow it take up, measuring their
+// text afresh.
+void TForm::scaleToScreen() {
+    platform::Platform& system = Application->platform();
+    const int screen = system.pixelsPerInch();
+    if (screen <= 0 || pixelsPerInch_ <= 0 || screen == pixelsPerInch_)
+        return;
+    Scale scale;
+    scale.fontNumerator = screen;
+    scale.fontDenominator = pixelsPerInch_;
+    scale.pictures = wholeFactor(screen, pixelsPerInch_);
+    const int fontHeight = scale.fontHeight(font_.height());
+    if (textHeight_ > 0) {
+        platform::Font font = font_.platformFont();
+        font.pixelHeight = fontHeight;
+        scale.numerator = system.textExtent("0", font).height;
+        scale.denominator = textHeight_;
+        textHeight_ = scale.numerator;
+    } else {
+        scale.numerator = scale.pictures;
+    }
+    pixelsPerInch_ = screen;
+
+    const std::vector<TControl*> controls = controls_;
+    for (TControl* control : controls)
+        control->changeScale(scale);
+    clientWidth_ = scale.place(clientWidth_);
+    setClientHeight(scale.place(clientHeight_));
+    font_.setHeight(fontHeight);
+    if (shape_)
+        setShape(enlarged(*shape_, scale.pictures));
 }
 
 // --- settings ---------------------------------------------------------------

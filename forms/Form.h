@@ -98,7 +98,10 @@ public:
     TModalResult modalResult() const { return modalResult_; }
     void setModalResult(TModalResult result) { modalResult_ = result; }
     // The screen density and the text height of the form's font that the
-    // layout was designed at (96 and 13 at the usual density).
+    // layout was designed at (96 and 13 at the usual density; a text height
+    // of 0 when the layout gives none).  Once the layout has loaded, a form
+    // designed for another density than the screen's fits itself to the
+    // screen's (Scale.h) and holds the screen's figures here.
     int pixelsPerInch() const { return pixelsPerInch_; }
     void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
     int textHeight() const { return textHeight_; }
@@ -207,6 +210,7 @@ private:
     void setWindowEnabled(bool enabled);
     // Loads the layout and runs OnCreate; called by TApplication::CreateForm.
     void load();
+    void scaleToScreen();
 
     // platform::WindowClient
     void paint(platform::Surface& surface, const platform::Rect& area) override;
@@ -257,7 +261,7 @@ private:
     TWindowState windowState_ = wsNormal;
     TModalResult modalResult_ = mrNone;
     int pixelsPerInch_ = 96;
-    int textHeight_ = 13;
+    int textHeight_ = 0;
     TFont font_;
 };
 

@@ -234,6 +234,9 @@ public:
     // does not wait and reports nothing.
     virtual void openTarget(std::string_view target) = 0;
     virtual std::vector<Rect> monitors() const = 0;
+    // The screen density the desktop asks programs to draw at, in pixels per
+    // inch: 96 unless the desktop says otherwise.
+    virtual int pixelsPerInch() const = 0;
 };
 
 } // namespace platform

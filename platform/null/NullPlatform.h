@@ -137,12 +137,14 @@ public:
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override { targets_.emplace_back(target); }
     std::vector<Rect> monitors() const override { return monitors_; }
+    int pixelsPerInch() const override { return pixelsPerInch_; }
 
     // The clock, in virtual milliseconds since the platform was made.
     std::int64_t now() const { return now_; }
     // The UTC time of day at now() == 0; it runs on with the clock.
     void setTimeOfDay(TimeOfDay start) { start_ = start; }
     void setMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
+    void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
     // Timers: while refused, startTimer() returns 0.
     void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
@@ -247,6 +249,7 @@ private:
     std::int64_t now_ = 0;
     TimeOfDay start_;
     std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
+    int pixelsPerInch_ = 96;
     bool quit_ = false;
     bool refuseTimers_ = false;
     int idleCalls_ = 0;

@@ -77,6 +77,7 @@ public:
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
+    int pixelsPerInch() const override { return pixelsPerInch_; }
 
     // For windows and surfaces.
     ::Display* display() const { return display_; }
@@ -140,6 +141,7 @@ private:
     XRenderPictFormat* visualFormat_ = nullptr;
     Atoms atoms_{};
     bool hasShape_ = false;
+    int pixelsPerInch_ = 96;
     int redShift_ = 0, greenShift_ = 0, blueShift_ = 0;
     ::Window leader_ = None;
     ::Cursor arrow_ = None;

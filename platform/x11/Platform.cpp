@@ -13,13 +13,17 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
@@ -53,6 +57,39 @@ int ioErrorHandler(::Display* display) {
     _exit(1);
 }
 
+// The density the desktop asks for as Xft.dpi in the server's resource
+// database (what xrdb loads, read once at the connection); 96 when it asks
+// for none.  A value that is no density is said and ignored.
+int desktopPixelsPerInch(::Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (!resources) {
+        return 96;
+    }
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) {
+        return 96;
+    }
+    int ppi = 96;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const char* text = value.addr;
+        double dpi = 0;
+        const auto [end, error] = std::from_chars(text, text + std::strlen(text), dpi);
+        if (error == std::errc{} && dpi >= 24 && dpi <= 960) {
+            ppi = int(std::lround(dpi));
+        } else {
+            std::fprintf(stderr,
+                         "tumbalo: Xft.dpi \"%s\" is no screen density; drawing at 96 dots per "
+                         "inch\n",
+                         text);
+        }
+    }
+    XrmDestroyDatabase(database);
+    return ppi;
+}
+
 } // namespace
 
 X11Platform::X11Platform() {
@@ -67,6 +104,7 @@ X11Platform::X11Platform() {
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
 
     screen_ = DefaultScreen(display_);
+    pixelsPerInch_ = desktopPixelsPerInch(display_);
     root_ = RootWindow(display_, screen_);
     XVisualInfo want{};
     want.screen = screen_;

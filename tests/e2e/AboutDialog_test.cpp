@@ -1,7 +1,8 @@
 // The built program's About dialog on a private X server with openbox,
 // opened from the die window's information button and read back from the
 // server: its frame and title, its texts as pixels, its links as the
-// desktop handler sees them, the keys that close it, its scroll bars.
+// desktop handler sees them, the keys that close it, its scroll bars; and
+// at twice the density the layout was made at.
 //
 // The desktop handler is a stand-in `xdg-open`, first on the program's PATH,
 // that writes each argument it gets as one line "[argument]" to a file the
@@ -10,6 +11,7 @@
 // program measures them.
 #include "die/Die.h"
 #include "forms/Picture.h"
+#include "forms/Scale.h"
 #include "platform/x11/X11.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
@@ -421,6 +423,70 @@ TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
     EXPECT_TRUE(sawBlank(10)) << "the next Enter did not roll";
     EXPECT_TRUE(waitForFace()) << "blank for good";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// At twice the density: the fonts twice as high, places and sizes by the
+// ratio of the dialog font's new text height to 13, the pictures in 2 x 2
+// blocks, and the OK button taking the click at its new place.
+TEST(AboutDialogAtTwiceTheDensity, OpensScaledAndItsOkButtonClosesItAtItsNewPlace) {
+    e2e::Desktop& desktop = e2e::desktop();
+    desktop.setResources("Xft.dpi:\t192\n");
+    const std::unique_ptr<e2e::Program> program = desktop.start(TUMBALO_PROGRAM);
+    const unsigned long die = desktop.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << "no die window; stderr: " << program->errors();
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop.viewable(die); }));
+    desktop.movePointer(Left + 2 * InfoX, Top + 2 * InfoY);
+    desktop.click(1);
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        for (unsigned long w : desktop.windowsOf(program->pid()))
+            if (w != die && desktop.viewable(w))
+                about = w;
+        return about != 0;
+    })) << "no About dialog";
+
+    const int textHeight = measure("0", {"MS Sans Serif", -22}).height;
+    const auto place = [&](int v) {
+        return forms::mulDiv(v, textHeight, 13);
+    };
+    // The designed outer size less the designed frame is the client area
+    // that scales; the outer size keeps the designed frame's share.
+    std::optional<std::array<long, 4>> frame;
+    ASSERT_TRUE(e2e::waitUntil([&] { return (frame = desktop.frameExtents(about)).has_value(); }));
+    const auto [left, right, top, bottom] = *frame;
+    const std::array<int, 2> client{int(place(233) + 8 - left - right),
+                                    int(place(173) + 27 - top - bottom)};
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop.size(about) == client; }))
+        << desktop.size(about)[0] << "x" << desktop.size(about)[1];
+
+    // The program's name in red, in its label's new box.
+    const auto origin = desktop.position(about);
+    const platform::Size name = measure("Tumbalo", {"Arial", -38, true});
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        const auto box =
+            desktop.pixels({origin[0] + place(48), origin[1] + place(5), name.width, name.height});
+        return std::count(box.begin(), box.end(), Red) > 100;
+    })) << "no name in red at its new place";
+
+    // The die icon: each of its opaque pixels a 2 x 2 block.
+    const forms::Picture icon = forms::enlarged(e2e::asset("mainicon.png"), 2);
+    const auto shown = desktop.pixels({origin[0] + place(8), origin[1] + place(8), 64, 64});
+    ASSERT_EQ(shown.size(), 64u * 64u);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((icon.at(x, y) >> 24) != 0 &&
+                shown[std::size_t(y * 64 + x)] != (icon.at(x, y) & 0xFFFFFF))
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "icon pixels that differ from the enlarged icon";
+
+    desktop.movePointer(origin[0] + place(72) + place(75) / 2,
+                        origin[1] + place(144) + place(25) / 2);
+    desktop.click(1);
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop.viewable(about); }));
+    EXPECT_EQ(program->waitForExit(0), std::nullopt);
+    desktop.requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0);
 }
 
 } // namespace

@@ -504,6 +504,13 @@ std::array<int, 2> Desktop::position(unsigned long window) {
     return {x, y};
 }
 
+std::array<int, 2> Desktop::size(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(connection_->display, window, &attributes))
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
 bool Desktop::viewable(unsigned long window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(connection_->display, window, &attributes) &&
@@ -595,6 +602,13 @@ void Desktop::activate(unsigned long window) {
 
 void Desktop::moveWindow(unsigned long window, int x, int y) {
     XMoveWindow(connection_->display, window, x, y);
+    XSync(connection_->display, False);
+}
+
+void Desktop::setResources(const std::string& text) {
+    XChangeProperty(connection_->display, connection_->root, XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    int(text.size()));
     XSync(connection_->display, False);
 }
 

@@ -104,6 +104,8 @@ public:
     std::optional<std::array<long, 4>> frameExtents(unsigned long window);
     // The client area's upper-left corner on the screen.
     std::array<int, 2> position(unsigned long window);
+    // The client area's width and height.
+    std::array<int, 2> size(unsigned long window);
     bool viewable(unsigned long window);
     // Every managed top-level window of `pid` (as findWindow, not awaited),
     // in the window manager's order.
@@ -124,6 +126,10 @@ public:
     // Asks for the window to be moved, as the program itself would
     // (XMoveWindow: the window manager places the frame there).
     void moveWindow(unsigned long window, int x, int y);
+
+    // Replaces the server's resource database (RESOURCE_MANAGER on the
+    // root window), as xrdb does; programs started afterwards read it.
+    void setResources(const std::string& text);
 
     void movePointer(int x, int y);
     void press(int button);

@@ -1,5 +1,6 @@
 // The built program on a private X server with openbox: what the server
-// says the die window is and shows.
+// says the die window is and shows, at the density the layout was made at
+// and at twice that, where every pixel of the window is a 2 x 2 block.
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
@@ -22,9 +23,15 @@ using e2e::readAsset;
 constexpr std::array<std::array<int, 2>, 7> Slots{
     {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
 
-class DieWindow : public ::testing::Test {
+struct Density {
+    int pixelsPerInch; // as the desktop sets Xft.dpi
+    int factor;        // the die window's
+};
+
+class DieWindow : public ::testing::TestWithParam<Density> {
 protected:
     void SetUp() override {
+        desktop().setResources("Xft.dpi:\t" + std::to_string(GetParam().pixelsPerInch) + "\n");
         program_ = desktop().start(TUMBALO_PROGRAM);
         window_ = desktop().findWindow(program_->pid());
         ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
@@ -38,18 +45,24 @@ protected:
 
     static e2e::Desktop& desktop() { return e2e::desktop(); }
 
+    static int k() { return GetParam().factor; }
+
     // What the screen shows of the die window's client area, row by row.
-    std::vector<std::uint32_t> screen() { return desktop().pixels({Left, Top, 199, 200}); }
+    std::vector<std::uint32_t> screen() {
+        return desktop().pixels({Left, Top, 199 * k(), 200 * k()});
+    }
+    // The pixel that shows the layout's x, y, at the upper-left of its block.
+    static std::uint32_t at(const std::vector<std::uint32_t>& shot, int x, int y) {
+        return shot[std::size_t(y * k() * 199 * k() + x * k())];
+    }
 
     // Which pips the screen shows: a pip's middle pixel is the red of the pip
     // picture; hidden, it shows the skin (or the roll picture) beneath.
     std::array<bool, 7> shownPips(const std::vector<std::uint32_t>& shot) {
         const forms::Picture pip = asset("pip.png");
         std::array<bool, 7> shown{};
-        for (int s = 0; s < 7; ++s) {
-            const int x = Slots[s][0] + 12, y = Slots[s][1] + 12;
-            shown[s] = shot[std::size_t(y * 199 + x)] == (pip.at(12, 12) & 0xFFFFFF);
-        }
+        for (int s = 0; s < 7; ++s)
+            shown[s] = at(shot, Slots[s][0] + 12, Slots[s][1] + 12) == (pip.at(12, 12) & 0xFFFFFF);
         return shown;
     }
 
@@ -57,7 +70,7 @@ protected:
     unsigned long window_ = 0;
 };
 
-TEST_F(DieWindow, StandsAtItsPlaceUndecoratedAndCutToTheStoredShape) {
+TEST_P(DieWindow, StandsAtItsPlaceUndecoratedAndCutToTheStoredShape) {
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
     EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
     const auto frame = desktop().frameExtents(window_);
@@ -69,12 +82,12 @@ TEST_F(DieWindow, StandsAtItsPlaceUndecoratedAndCutToTheStoredShape) {
     ASSERT_TRUE(stored);
     std::vector<e2e::Box> expected;
     for (const forms::Rect& r : *stored)
-        expected.push_back({r.left, r.top, r.width(), r.height()});
+        expected.push_back({r.left * k(), r.top * k(), r.width() * k(), r.height() * k()});
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), expected);
 }
 
-TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
+TEST_P(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
     // Wait for a face: some pip shown.
     std::vector<std::uint32_t> shot;
     ASSERT_TRUE(e2e::waitUntil([&] {
@@ -92,6 +105,7 @@ TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
     // Every pixel of the shape is what the layout composes: the skin, the
     // roll picture over its corner, the shown pips over both, their key grey
     // left out.  So no pixel shows light grey corners or the form's colour.
+    // Enlarged, each of those pixels is a block of one colour.
     const forms::Picture skin = asset("skin.png"), roll = asset("roll.png"), pip = asset("pip.png");
     const auto shape = forms::decodeMask(readAsset("skin.mask")).value();
     int wrong = 0;
@@ -99,6 +113,13 @@ TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
         for (int x = 0; x < 199; ++x) {
             if (!forms::regionContains(shape, x, y))
                 continue;
+            const std::uint32_t seen = at(shot, x, y);
+            for (int dy = 0; dy < k(); ++dy)
+                for (int dx = 0; dx < k(); ++dx) {
+                    const std::size_t i = std::size_t((y * k() + dy) * 199 * k() + x * k() + dx);
+                    if (shot[i] != seen && ++wrong <= 5)
+                        ADD_FAILURE() << "block " << x << "," << y << " is not of one colour";
+                }
             std::uint32_t expected = skin.at(x, y);
             if (x < 83 && y < 83)
                 expected = roll.at(x, y);
@@ -108,7 +129,6 @@ TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
                     pip.at(px, py) != pip.keyColour())
                     expected = pip.at(px, py);
             }
-            const std::uint32_t seen = shot[std::size_t(y * 199 + x)];
             if (seen != (expected & 0xFFFFFF) && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << seen
                               << ", not " << (expected & 0xFFFFFF);
@@ -117,12 +137,17 @@ TEST_F(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(DieWindow, CloseFromTheWindowManagerEndsWithExitCodeZero) {
+TEST_P(DieWindow, CloseFromTheWindowManagerEndsWithExitCodeZero) {
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
     desktop().requestClose(window_);
     EXPECT_EQ(program_->waitForExit(), 0);
     EXPECT_EQ(program_->errors(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, DieWindow, ::testing::Values(Density{96, 1}, Density{192, 2}),
+                         [](const ::testing::TestParamInfo<Density>& param) {
+                             return std::to_string(param.param.pixelsPerInch) + "dpi";
+                         });
 
 TEST(DieWindowWithoutDisplay, SaysSoAndExitsWithCodeOne) {
     e2e::Program program("env", {"-u", "DISPLAY", TUMBALO_PROGRAM}, "");

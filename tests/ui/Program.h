@@ -22,7 +22,9 @@ struct Program {
     std::unique_ptr<forms::TApplication> application =
         std::make_unique<forms::TApplication>(system);
 
-    Program() {
+    // `pixelsPerInch`: the screen density the desktop asks for.
+    explicit Program(int pixelsPerInch = 96) {
+        system.setPixelsPerInch(pixelsPerInch);
         application->Initialize();
         application->Title = "Tumbalo";
         application->CreateForm(MainForm);

@@ -1,0 +1,165 @@
+// Both windows on screens of other densities than the 96 pixels per inch
+// their layouts were made at, on the headless backend: the die window grows
+// by the whole factor nearest the density ratio, each pixel a square block,
+// its shape and hot areas with it; the About dialog's fonts grow by the
+// density ratio and its places by the ratio of its font's text heights.
+#include "forms/Scale.h"
+#include "tests/ui/Program.h"
+
+#include <vector>
+
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using uitest::Program;
+
+// The die window as shown with its first face: size, shape and every pixel.
+struct Shown {
+    platform::Size size;
+    std::vector<Rect> shape;
+    std::vector<platform::Colour> pixels;
+    std::array<bool, 7> pips{};
+
+    platform::Colour at(int x, int y) const { return pixels[std::size_t(y * size.width + x)]; }
+};
+
+Shown dieWindowAt(int pixelsPerInch) {
+    // The same seed at every density, so that each shows the same face.
+    die::RandomSource = die::TRandomSource([] { return 4242u; });
+    Program program(pixelsPerInch);
+    program.showFirstFace();
+    const platform::null::NullWindow& window = program.dieWindow();
+    Shown shown{
+        window.clientSize(), window.shape().value_or(std::vector<Rect>{}), {}, program.pips()};
+    for (int y = 0; y < shown.size.height; ++y)
+        for (int x = 0; x < shown.size.width; ++x)
+            shown.pixels.push_back(window.holds({x, y}) ? window.pixel(x, y) : 0xFF000000u);
+    return shown;
+}
+
+struct Density {
+    int pixelsPerInch;
+    int factor; // the die window's
+};
+
+class DieWindowAtDensity : public ::testing::TestWithParam<Density> {};
+
+TEST_P(DieWindowAtDensity, IsTheDesignedWindowWithEveryPixelAndShapeRectangleEnlarged) {
+    const auto [ppi, k] = GetParam();
+    const Shown designed = dieWindowAt(96);
+    const Shown scaled = dieWindowAt(ppi);
+
+    EXPECT_EQ(scaled.size, (platform::Size{199 * k, 200 * k}));
+    EXPECT_EQ(scaled.shape, forms::enlarged(designed.shape, k));
+    ASSERT_EQ(scaled.pips, designed.pips);
+    int differing = 0;
+    for (int y = 0; y < scaled.size.height; ++y)
+        for (int x = 0; x < scaled.size.width; ++x)
+            differing += scaled.at(x, y) != designed.at(x / k, y / k);
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DieWindowAtDensity,
+                         ::testing::Values(Density{120, 1}, Density{144, 1}, Density{192, 2},
+                                           Density{288, 3}),
+                         [](const ::testing::TestParamInfo<Density>& param) {
+                             return std::to_string(param.param.pixelsPerInch) + "ppi";
+                         });
+
+// The rim buttons and the roll picture answer at their enlarged places; the
+// corner of a hot area outside the shape stays outside.
+TEST(DieWindowDensity, TakesInputAtTheEnlargedPlaces) {
+    Program program(192);
+    program.showFirstFace();
+    platform::null::NullWindow& window = program.dieWindow();
+    EXPECT_FALSE(window.holds({2 * 121, 2 * 1}));
+    EXPECT_TRUE(window.holds({2 * 136, 2 * 1}));
+
+    // The roll picture: a click there blanks the die.
+    program.system.click(window, {2 * 20, 2 * 40});
+    program.system.runUntilIdle();
+    EXPECT_TRUE(program.blank());
+    program.system.advance(100);
+    EXPECT_FALSE(program.blank());
+
+    // The minimise button's middle, enlarged.
+    program.system.click(window, {2 * 166, 2 * 36});
+    program.system.runUntilIdle();
+    EXPECT_EQ(window.state(), platform::WindowState::Minimized);
+}
+
+// The dialog once it has loaded: each control's class, place, size and
+// font height; its client area; its text height.
+struct Dialog {
+    struct Control {
+        std::string className;
+        std::string caption;
+        Rect bounds;
+        platform::Font font;
+    };
+    std::vector<Control> controls;
+    Rect client;
+    int textHeight = 0;
+};
+
+Dialog aboutDialogAt(int pixelsPerInch) {
+    Program program(pixelsPerInch);
+    Dialog dialog;
+    for (forms::TControl* control : AboutForm->controls())
+        dialog.controls.push_back({std::string(control->ClassName()), control->Caption,
+                                   control->boundsRect(), control->font()->platformFont()});
+    dialog.client = {0, 0, AboutForm->ClientWidth, AboutForm->ClientHeight};
+    dialog.textHeight = AboutForm->TextHeight;
+    return dialog;
+}
+
+TEST(AboutDialogDensity, ScalesFontsByTheDensitiesAndPlacesByTheTextHeights) {
+    const Dialog designed = aboutDialogAt(96);
+    const Dialog scaled = aboutDialogAt(192);
+    ASSERT_EQ(scaled.controls.size(), designed.controls.size());
+
+    // The new text height is that of the form's font at its new height; the
+    // headless backend's metrics make its ratio to 13 differ from 2.
+    platform::null::NullPlatform metrics;
+    EXPECT_EQ(scaled.textHeight, metrics.textExtent("0", {"MS Sans Serif", -22}).height);
+    ASSERT_NE(scaled.textHeight, 26) << "the case must tell the two ratios apart";
+    const auto place = [&](int v) {
+        return forms::mulDiv(v, scaled.textHeight, 13);
+    };
+
+    EXPECT_EQ(scaled.client.right, place(designed.client.right));
+    EXPECT_EQ(scaled.client.bottom, place(designed.client.bottom));
+    for (std::size_t i = 0; i < designed.controls.size(); ++i) {
+        const Dialog::Control& before = designed.controls[i];
+        const Dialog::Control& after = scaled.controls[i];
+        SCOPED_TRACE(before.className + " \"" + before.caption + "\"");
+        EXPECT_EQ(after.font.pixelHeight, 2 * before.font.pixelHeight);
+        EXPECT_EQ(after.bounds.left, place(before.bounds.left));
+        EXPECT_EQ(after.bounds.top, place(before.bounds.top));
+        if (before.className == "TLabel") {
+            // Labels size themselves to their text in the larger font.
+            const platform::Size text = metrics.textExtent(after.caption, after.font);
+            EXPECT_EQ(after.bounds.width(), text.width);
+            EXPECT_EQ(after.bounds.height(), text.height);
+        } else if (before.className != "TImage") {
+            // Neighbours that touched still touch: edges scale, not sizes.
+            EXPECT_EQ(after.bounds.right, place(before.bounds.right));
+            EXPECT_EQ(after.bounds.bottom, place(before.bounds.bottom));
+        }
+    }
+}
+
+TEST(AboutDialogDensity, EnlargesItsPicturesByTheWholeFactorOnly) {
+    for (const auto [ppi, k] : {Density{144, 1}, Density{192, 2}}) {
+        Program program(ppi);
+        EXPECT_EQ(AboutForm->ImageIkonaProgramu->Width, 32 * k) << ppi;
+        EXPECT_EQ(AboutForm->ImageIkonaProgramu->Height, 32 * k) << ppi;
+        const forms::TBitBtn::PicturePtr glyph = AboutForm->buttonOK->Glyph;
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->width, 36 * k) << ppi;
+        EXPECT_EQ(glyph->height, 18 * k) << ppi;
+    }
+}
+
+} // namespace
