@@ -1,5 +1,6 @@
 #include "forms/MessageBox.h"
 
+#include "forms/Scale.h"
 #include "forms/Types.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@ namespace forms {
 
 namespace {
 
+// At the density of 96 pixels per inch; at others the box grows by the
+// whole factor nearest the density ratio, and its font by the ratio itself.
 constexpr int Margin = 12;
 constexpr int IconSize = 32;
 constexpr platform::Size ButtonSize{75, 23};
@@ -61,7 +64,11 @@ const Picture& stopIcon() {
 
 StopBox::StopBox(platform::Platform& platform, const std::string& title, std::string text,
                  platform::Window* owner)
-    : platform_(platform), text_(std::move(text)), font_{"MS Sans Serif", -11} {
+    : platform_(platform),
+      text_(std::move(text)), font_{"MS Sans Serif", mulDiv(-11, platform.pixelsPerInch(), 96)},
+      factor_(wholeFactor(platform.pixelsPerInch(), 96)), icon_(enlarged(stopIcon(), factor_)) {
+    const int gap = margin(), iconSize = icon_.width;
+    const platform::Size button = buttonSize();
     for (std::string_view line : linesOf(text_)) {
         const platform::Size size = platform_.textExtent(line.empty() ? " " : line, font_);
         textSize_.width = std::max(textSize_.width, size.width);
@@ -69,10 +76,9 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     }
     textSize_.height = lineHeight_ * int(linesOf(text_).size());
 
-    const platform::Size client{std::max(Margin + IconSize + Margin + textSize_.width + Margin,
-                                         ButtonSize.width + 4 * Margin),
-                                Margin + std::max(IconSize, textSize_.height) + Margin +
-                                    ButtonSize.height + Margin};
+    const platform::Size client{
+        std::max(gap + iconSize + gap + textSize_.width + gap, button.width + 4 * gap),
+        gap + std::max(iconSize, textSize_.height) + gap + button.height + gap};
     platform::Point position;
     if (owner != nullptr) {
         const platform::Point o = owner->position();
@@ -96,6 +102,14 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
 
 StopBox::~StopBox() = default;
 
+int StopBox::margin() const {
+    return Margin * factor_;
+}
+
+platform::Size StopBox::buttonSize() const {
+    return {ButtonSize.width * factor_, ButtonSize.height * factor_};
+}
+
 bool StopBox::run() {
     window_->show();
     window_->raise();
@@ -108,19 +122,21 @@ bool StopBox::run() {
 }
 
 platform::Rect StopBox::buttonRect() const {
+    const int gap = margin();
+    const platform::Size button = buttonSize();
     const platform::Size client = window_->clientSize();
-    const int left = (client.width - ButtonSize.width) / 2;
-    const int top = client.height - Margin - ButtonSize.height;
-    return {left, top, left + ButtonSize.width, top + ButtonSize.height};
+    const int left = (client.width - button.width) / 2;
+    const int top = client.height - gap - button.height;
+    return {left, top, left + button.width, top + button.height};
 }
 
 void StopBox::paint(platform::Surface& surface, const platform::Rect& area) {
     surface.fill(area, clBtnFace);
-    const Picture& icon = stopIcon();
-    surface.drawImage({icon.width, icon.height, icon.pixels.data()}, {Margin, Margin});
+    const int gap = margin(), iconSize = icon_.width;
+    surface.drawImage({icon_.width, icon_.height, icon_.pixels.data()}, {gap, gap});
 
-    const int textLeft = Margin + IconSize + Margin;
-    int y = Margin + std::max(0, (IconSize - textSize_.height) / 2);
+    const int textLeft = gap + iconSize + gap;
+    int y = gap + std::max(0, (iconSize - textSize_.height) / 2);
     for (std::string_view line : linesOf(text_)) {
         surface.drawText({textLeft, y}, line, font_, clWindowText);
         y += lineHeight_;

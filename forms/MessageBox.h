@@ -5,7 +5,9 @@
 // an error before any form exists.  OK is a left click on the button (press
 // and release on it), Enter, Space or Escape; a close request dismisses it
 // the same way.  run() handles events, timer ticks and the other windows'
-// repaints included, until then.
+// repaints included, until then.  On a screen of another density than 96
+// pixels per inch its font scales by the density ratio, its icon, margins
+// and button by the whole factor nearest it.
 #pragma once
 
 #include "forms/Picture.h"
@@ -37,6 +39,8 @@ public:
     bool run();
 
 private:
+    int margin() const;
+    platform::Size buttonSize() const;
     platform::Rect buttonRect() const;
     void paint(platform::Surface& surface, const platform::Rect& area) override;
     void mouseMove(platform::Point, platform::Modifiers) override {}
@@ -56,6 +60,8 @@ private:
     platform::Platform& platform_;
     std::string text_;
     platform::Font font_;
+    int factor_ = 1; // the whole factor of the screen density
+    Picture icon_;
     platform::Size textSize_;
     int lineHeight_ = 0;
     std::unique_ptr<platform::Window> window_;

@@ -184,5 +184,46 @@ TEST(FatalError, ShowsAnApplicationErrorBoxWithoutAnyForm) {
     EXPECT_TRUE(null.windows().empty());
 }
 
+// At twice the density the box is the same box enlarged: the font twice as
+// high, the icon, margins and button twice as large.
+TEST(FatalError, GrowsWithTheScreenDensity) {
+    struct Seen {
+        platform::Size client;
+        int fontHeight = 0;
+        std::vector<platform::Colour> icon; // along the icon's middle row
+        platform::Rect okText;
+    };
+    const auto boxAt = [](int ppi) {
+        NullPlatform null;
+        null.setPixelsPerInch(ppi);
+        Seen seen;
+        null.after(10, [&] {
+            NullWindow& box = *null.windows().front();
+            seen.client = box.clientSize();
+            const platform::null::DrawnText& ok = box.texts().back();
+            seen.fontHeight = ok.font.pixelHeight;
+            const platform::Size extent = null.textExtent(ok.text, ok.font);
+            seen.okText = {ok.at.x, ok.at.y, ok.at.x + extent.width, ok.at.y + extent.height};
+            const int k = ppi / 96;
+            for (int x = 0; x < 32 * k; ++x)
+                seen.icon.push_back(box.pixel(12 * k + x, 12 * k + 16 * k));
+            null.type(Key::Enter, 13);
+        });
+        forms::showFatalError(null, forms::EOutOfResources("Not enough timers available"));
+        return seen;
+    };
+    const Seen designed = boxAt(96), doubled = boxAt(192);
+    EXPECT_EQ(doubled.fontHeight, 2 * designed.fontHeight);
+    ASSERT_EQ(doubled.icon.size(), 2 * designed.icon.size());
+    for (std::size_t x = 0; x < doubled.icon.size(); ++x)
+        EXPECT_EQ(doubled.icon[x], designed.icon[x / 2]) << x;
+    // The button's caption stays centred in a button twice as large, at
+    // twice the margin from the bottom (give or take the rounding of the
+    // centring).
+    EXPECT_NEAR(doubled.client.height - doubled.okText.bottom,
+                2 * (designed.client.height - designed.okText.bottom), 1);
+    EXPECT_GT(doubled.client.width, 2 * designed.client.width - 4);
+}
+
 } // namespace
 } // namespace formstest
