@@ -504,6 +504,14 @@ std::array<int, 2> Desktop::position(unsigned long window) {
     return {x, y};
 }
 
+std::array<int, 2> Desktop::size(unsigned long window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(connection_->display, window, &attributes)) {
+        return {0, 0};
+    }
+    return {attributes.width, attributes.height};
+}
+
 bool Desktop::viewable(unsigned long window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(connection_->display, window, &attributes) &&

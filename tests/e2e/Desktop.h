@@ -105,6 +105,8 @@ public:
     // The client area's upper-left corner on the screen.
     std::array<int, 2> position(unsigned long window);
     bool viewable(unsigned long window);
+    // The window's own width and height, as the server has it.
+    std::array<int, 2> size(unsigned long window);
     // Every managed top-level window of `pid` (as findWindow, not awaited),
     // in the window manager's order.
     std::vector<unsigned long> windowsOf(pid_t pid);
