@@ -59,6 +59,9 @@ add_custom_command(OUTPUT ${docs}/gz/changelog.gz
 add_custom_target(tumbalo_docs ALL DEPENDS ${docs}/gz/changelog.gz)
 install(FILES ${docs}/copyright ${docs}/gz/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The settings may hold quotes and semicolons: CPackConfig.cmake takes them
+# as they are.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tumbalo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
