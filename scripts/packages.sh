@@ -16,7 +16,7 @@ TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy font
 # The Debian package: CPack's DEB generator reads the binary's dependencies
 # through dpkg-shlibdeps and Debian's build flags from dpkg-buildflags;
 # lintian checks the result, appstreamcli the metainfo in it.
-PACKAGE_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils)
+PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
