@@ -1,5 +1,6 @@
 # The Debian packages each task needs, and the one function that installs the
-# missing ones.  Sourced by scripts/test and scripts/run.
+# missing ones.  Sourced by scripts/test, scripts/run and
+# scripts/package.
 
 # Compiler, build system and the libraries the program links.
 BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
@@ -10,7 +11,12 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 # prove the committed pictures are exactly what it draws; the end-to-end
 # tests' X server, window manager and input.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
-    libxtst-dev xvfb openbox desktop-file-utils)
+    libxtst-dev xvfb openbox desktop-file-utils appstream)
+
+# The Debian package: CPack's DEB generator reads the binary's dependencies
+# through dpkg-shlibdeps and Debian's build flags from dpkg-buildflags;
+# lintian checks the result, appstreamcli the metainfo in it.
+PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {

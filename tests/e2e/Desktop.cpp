@@ -506,8 +506,9 @@ std::array<int, 2> Desktop::position(unsigned long window) {
 
 std::array<int, 2> Desktop::size(unsigned long window) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(connection_->display, window, &attributes))
+    if (!XGetWindowAttributes(connection_->display, window, &attributes)) {
         return {0, 0};
+    }
     return {attributes.width, attributes.height};
 }
 
