@@ -1,0 +1,182 @@
+// The built program on XWayland under weston: what the compositor shows of
+// the die window and what a user's pointer and keyboard do to it there.
+// Weston's window manager ignores the X SHAPE regions (it shows the whole
+// window rectangle) and minimising, so those are no checks here.  Clicks
+// and drags on the ball do reach the program through weston, but not yet
+// reliably enough for a test: a press can reach weston before it has moved
+// its pointer focus onto the window.
+#include "die/Die.h"
+#include "forms/Picture.h"
+#include "forms/Region.h"
+#include "tests/e2e/Assets.h"
+#include "tests/e2e/Weston.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Left = 356;
+constexpr int Top = 219;
+constexpr int Width = 199;
+constexpr int Height = 200;
+
+using e2e::asset;
+using e2e::readAsset;
+
+// The pip slots' upper-left corners, slot 1 first.
+constexpr std::array<std::array<int, 2>, 7> Slots{
+    {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
+
+// Places on the die window, in client pixels.
+struct Place {
+    int x, y;
+};
+constexpr Place CloseButton{184, 67};
+
+e2e::WestonDesktop& weston() {
+    static std::unique_ptr<e2e::WestonDesktop> instance = std::make_unique<e2e::WestonDesktop>();
+    return *instance;
+}
+
+class OnWayland : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = weston().start(TUMBALO_PROGRAM);
+        window_ = weston().findWindow(program_->pid());
+        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors()
+                               << "; weston's log:\n"
+                               << weston().log();
+        // The compositor draws the pointer into its picture: keep it off the die.
+        screen().movePointer(1270, 1010);
+        ASSERT_TRUE(waitForFace()) << "no first face";
+    }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            clickAt(CloseButton);
+            program_->waitForExit();
+        }
+    }
+
+    static e2e::Desktop& screen() { return weston().screen(); }
+
+    std::array<int, 2> screenAt(Place p) {
+        const auto origin = weston().position(window_);
+        return {origin[0] + p.x, origin[1] + p.y};
+    }
+    void clickAt(Place p, int button = 1) {
+        const auto at = screenAt(p);
+        EXPECT_TRUE(weston().movePointerOnto(at[0], at[1])) << "XWayland never had the pointer";
+        screen().click(button);
+    }
+
+    // The compositor's picture of the die window's client area, row by row.
+    std::vector<std::uint32_t> shot() {
+        const auto origin = weston().position(window_);
+        return screen().pixels({origin[0], origin[1], Width, Height});
+    }
+    std::array<bool, 7> pips(const std::vector<std::uint32_t>& picture) {
+        std::array<bool, 7> shown{};
+        if (picture.size() != std::size_t(Width * Height))
+            return shown;
+        for (std::size_t s = 0; s < 7; ++s) {
+            const int x = Slots[s][0] + 12, y = Slots[s][1] + 12;
+            shown[s] = picture[std::size_t(y * Width + x)] == pipRed_;
+        }
+        return shown;
+    }
+    static bool isFace(const std::array<bool, 7>& shown) {
+        return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
+            return std::equal(row.begin(), row.end(), shown.begin());
+        });
+    }
+    static bool isBlank(const std::array<bool, 7>& shown) {
+        return std::none_of(shown.begin(), shown.end(), [](bool s) { return s; });
+    }
+    bool waitForFace() {
+        return e2e::waitUntil([&] { return isFace(pips(shot())); });
+    }
+    bool sawBlank(double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (isBlank(pips(shot())))
+                return true;
+        }
+        return false;
+    }
+    // Does `input` and tells whether the die went blank and then showed a
+    // face again.
+    bool rolls(const std::function<void()>& input, double watch = 10) {
+        EXPECT_TRUE(waitForFace());
+        input();
+        if (!sawBlank(watch))
+            return false;
+        EXPECT_TRUE(waitForFace()) << "blank for good";
+        return true;
+    }
+
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long window_ = 0;
+    std::uint32_t pipRed_ = asset("pip.png").at(12, 12) & 0xFFFFFF;
+};
+
+TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsTheBall) {
+    EXPECT_EQ(weston().position(window_), (std::array<int, 2>{Left, Top}));
+    const auto stored = forms::decodeMask(readAsset("skin.mask"));
+    ASSERT_TRUE(stored);
+    std::vector<e2e::Box> expected;
+    for (const forms::Rect& r : *stored)
+        expected.push_back({r.left, r.top, r.width(), r.height()});
+    EXPECT_EQ(weston().shape(window_, e2e::ShapeKind::Bounding), expected);
+    EXPECT_EQ(weston().shape(window_, e2e::ShapeKind::Input), expected);
+
+    // Inside the shape the compositor shows exactly what the layout
+    // composes; outside it, where weston fills the rectangle, never the
+    // skin's key yellow nor anything else of the skin.
+    std::vector<std::uint32_t> picture;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        picture = shot();
+        return isFace(pips(picture));
+    }));
+    const auto shown = pips(picture);
+    const forms::Picture skin = asset("skin.png"), roll = asset("roll.png"), pip = asset("pip.png");
+    int wrong = 0, skinOutside = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t seen = picture[std::size_t(y * Width + x)];
+            if (!forms::regionContains(*stored, x, y)) {
+                skinOutside += seen == (skin.at(x, y) & 0xFFFFFF) || seen == 0xFFFF00;
+                continue;
+            }
+            std::uint32_t want = skin.at(x, y);
+            if (x < 83 && y < 83)
+                want = roll.at(x, y);
+            for (int s = 0; s < 7; ++s) {
+                const int px = x - Slots[s][0], py = y - Slots[s][1];
+                if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
+                    pip.at(px, py) != pip.keyColour())
+                    want = pip.at(px, py);
+            }
+            if (seen != (want & 0xFFFFFF) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << seen
+                              << ", not " << (want & 0xFFFFFF);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(skinOutside, 0) << "pixels outside the shape show the skin";
+}
+
+TEST_F(OnWayland, EnterRollsThroughTheCompositor) {
+    // Weston makes the new window the active one.
+    EXPECT_TRUE(rolls([&] { screen().key("Return"); }));
+}
+
+TEST_F(OnWayland, TheCloseButtonEndsTheProgramWithExitCodeZero) {
+    clickAt(CloseButton);
+    EXPECT_EQ(program_->waitForExit(), 0);
+    EXPECT_EQ(program_->errors(), "");
+}
+
+} // namespace
