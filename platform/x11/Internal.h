@@ -261,9 +261,6 @@ private:
         int pointerX = 0, pointerY = 0; // root, at the start
         Point windowAt;                 // frame, at the start
     } move_;
-    // The button that began a move the window manager carries out; its
-    // release ends that move and is no click of ours (0: none pending).
-    unsigned windowManagerMoveButton_ = 0;
 };
 
 class X11Surface final : public platform::Surface {

@@ -446,7 +446,6 @@ void X11Window::beginMove(Button button, Point at) {
     if (platform_.windowManagerSupports(atoms.NET_WM_MOVERESIZE)) {
         sendToRoot(platform_, window_, atoms.NET_WM_MOVERESIZE,
                    {rootX, rootY, NetWmMoveResizeMove, long(xButton), SourceApplication});
-        windowManagerMoveButton_ = xButton;
         XFlush(display);
         return;
     }
@@ -746,15 +745,6 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
         if (!press && event.button == move_.button) {
             endFallbackMove();
         }
-        return;
-    }
-    // Most window managers keep the release that ends their move; XWayland
-    // hands it on once the compositor lets the pointer go.  Either way it is
-    // the end of the move, not a click; the next press means it is over.
-    if (press) {
-        windowManagerMoveButton_ = 0;
-    } else if (windowManagerMoveButton_ != 0 && event.button == windowManagerMoveButton_) {
-        windowManagerMoveButton_ = 0;
         return;
     }
     if (event.button < 1 || event.button > 5) {
