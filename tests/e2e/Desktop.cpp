@@ -3,8 +3,8 @@
 // Children are started with fork and exec so that each can ask the kernel
 // to kill it when the test process dies (PR_SET_PDEATHSIG): a crashed test
 // leaves no server behind.  The rig's own X connection ignores protocol
-// errors (a window may vanish between listing and reading it) and is never
-// used after the server has been killed.
+// errors (a window may vanish between listing and reading it) and is
+// closed before the server is killed.
 #include "tests/e2e/Desktop.h"
 
 #include <X11/Xatom.h>
@@ -358,10 +358,13 @@ std::unique_ptr<Program> Desktop::start(const std::string& path,
 }
 
 void Desktop::killServer() {
+    // The rig's own connection goes first, while the server still answers
+    // the goodbye: closing it afterwards would talk to a dead server.  The
+    // programs under test keep theirs and lose them as in a crash.
     if (connection_ && connection_->display) {
-        // Closing would talk to the dead server; let the process end free it.
-        connection_.release();
+        XCloseDisplay(connection_->display);
     }
+    connection_.reset();
     if (server_ > 0) {
         kill(server_, SIGKILL);
         waitpid(server_, nullptr, 0);

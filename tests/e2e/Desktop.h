@@ -85,7 +85,9 @@ public:
     std::unique_ptr<Program> start(const std::string& path,
                                    const std::vector<std::string>& arguments = {},
                                    const std::vector<std::string>& environment = {});
-    // Ends the X server at once, as a crash would.
+    // Ends the X server at once, as a crash would.  The desktop's own
+    // connection closes first, so nothing but display() and start() may be
+    // asked of it afterwards.
     void killServer();
 
     // The managed top-level window of WM_CLASS "tumbalo"/"Tumbalo" whose
