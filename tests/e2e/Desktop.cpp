@@ -7,6 +7,8 @@
 // closed before the server is killed.
 #include "tests/e2e/Desktop.h"
 
+#include "tests/e2e/Faults.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -131,7 +133,8 @@ bool waitUntil(const std::function<bool()>& condition, double seconds) {
 // ---- Program ---------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::string& display, const std::vector<std::string>& environment) {
+                 const std::string& display, const std::vector<std::string>& environment)
+    : path_(path) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -154,6 +157,8 @@ Program::~Program() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    readPipes();
+    failOnSanitizerReport(path_, errText_);
     close(out_);
     close(err_);
 }
