@@ -1,5 +1,5 @@
 # The Debian packages each task needs, and the one function that installs the
-# missing ones.  Sourced by scripts/test and scripts/run.
+# missing ones.  Sourced by scripts/test, scripts/run and tests/memcheck/run.
 
 # Compiler, build system and the libraries the program links.
 BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
@@ -11,6 +11,9 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 # tests' X server, window manager and input.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
     libxtst-dev xvfb openbox desktop-file-utils)
+
+# The long memory check, tests/memcheck/run (not part of scripts/test).
+MEMCHECK_PACKAGES=(valgrind)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
