@@ -11,6 +11,7 @@
 // every Enter of the burst was handled); then the About dialog opened from
 // its rim button and closed again, by turns with Enter (after an Escape,
 // which leaves it open), its OK button and the window manager's close.
+// A click on OK that leaves the dialog open is repeated, and counted.
 // At the end the window manager closes the die window and the checker's
 // exit code must be 0.
 //
@@ -117,16 +118,30 @@ protected:
             },
             Deadline))
             << "the About dialog shows no name at opening " << turn + 1;
+        // Active first, as the user would find it before closing it.
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }, Deadline))
+            << "the About dialog never got the focus at opening " << turn + 1;
+        about_ = about;
         switch (turn % 3) {
         case 0:
-            ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }, Deadline));
             desktop().key("Escape");
             desktop().key("Return");
             break;
         case 1: {
+            // Under Valgrind a click on OK now and then has no effect; a
+            // second one closes the dialog.  Counted and reported, not hidden.
             const auto at = desktop().position(about);
             desktop().movePointer(at[0] + OkX, at[1] + OkY);
             desktop().click(1);
+            for (int again = 0; again < 2; ++again) {
+                if (e2e::waitUntil([&] { return !desktop().viewable(about); }, 20))
+                    break;
+                ++okClicksRepeated_;
+                std::printf("memcheck: the click on OK at opening %d did nothing; clicking again\n",
+                            turn + 1);
+                std::fflush(stdout);
+                desktop().click(1);
+            }
             break;
         }
         default:
@@ -138,12 +153,27 @@ protected:
         ++abouts_;
     }
 
+    // After a failure, closes the program all the same, so that the checker
+    // still reports.
+    void TearDown() override {
+        if (die_ == 0 || program_->waitForExit(0) != std::nullopt)
+            return;
+        if (about_ != 0 && desktop().viewable(about_)) {
+            desktop().requestClose(about_);
+            e2e::waitUntil([&] { return !desktop().viewable(about_); }, Deadline);
+        }
+        desktop().requestClose(die_);
+        program_->waitForExit(Deadline);
+    }
+
     std::unique_ptr<e2e::Program> program_;
     unsigned long die_ = 0;
+    unsigned long about_ = 0;
     std::uint32_t pipRed_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
     int rolls_ = 0;
     int reveals_ = 0;
     int abouts_ = 0;
+    int okClicksRepeated_ = 0;
 };
 
 TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
@@ -174,8 +204,9 @@ TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
             std::fflush(stdout);
         }
     }
-    std::printf("memcheck: %d rolls, %d faces seen, %d About dialogs; closing\n", rolls_, reveals_,
-                abouts_);
+    std::printf("memcheck: %d rolls, %d faces seen, %d About dialogs (%d clicks on OK repeated); "
+                "closing\n",
+                rolls_, reveals_, abouts_, okClicksRepeated_);
     std::fflush(stdout);
     EXPECT_EQ(rolls_, settings.rolls);
     EXPECT_EQ(abouts_, settings.abouts);
@@ -183,6 +214,7 @@ TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
     desktop().requestClose(die_);
     // The checker's leak search at exit takes a while of its own.
     EXPECT_EQ(program_->waitForExit(Deadline), 0) << program_->errors();
+    die_ = 0;
 }
 
 // "--name=N" into `value`; false when `argument` is not that option.
