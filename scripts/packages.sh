@@ -1,6 +1,6 @@
 # The Debian packages each task needs, and the one function that installs the
-# missing ones.  Sourced by scripts/test, scripts/run and
-# scripts/package.
+# missing ones.  Sourced by scripts/test, scripts/run, scripts/package and
+# tests/memcheck/run.
 
 # Compiler, build system and the libraries the program links.
 BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
@@ -18,6 +18,9 @@ TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy font
 # through dpkg-shlibdeps and Debian's build flags from dpkg-buildflags;
 # lintian checks the result, appstreamcli the metainfo in it.
 PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
+
+# The long memory check, tests/memcheck/run (not part of scripts/test).
+MEMCHECK_PACKAGES=(valgrind)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {

@@ -3,9 +3,11 @@
 // Children are started with fork and exec so that each can ask the kernel
 // to kill it when the test process dies (PR_SET_PDEATHSIG): a crashed test
 // leaves no server behind.  The rig's own X connection ignores protocol
-// errors (a window may vanish between listing and reading it) and is never
-// used after the server has been killed.
+// errors (a window may vanish between listing and reading it) and is
+// closed before the server is killed.
 #include "tests/e2e/Desktop.h"
+
+#include "tests/e2e/Faults.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -131,7 +133,8 @@ bool waitUntil(const std::function<bool()>& condition, double seconds) {
 // ---- Program ---------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::string& display, const std::vector<std::string>& environment) {
+                 const std::string& display, const std::vector<std::string>& environment)
+    : path_(path) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -154,6 +157,8 @@ Program::~Program() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    readPipes();
+    failOnSanitizerReport(path_, errText_);
     close(out_);
     close(err_);
 }
@@ -358,10 +363,13 @@ std::unique_ptr<Program> Desktop::start(const std::string& path,
 }
 
 void Desktop::killServer() {
+    // The rig's own connection goes first, while the server still answers
+    // the goodbye: closing it afterwards would talk to a dead server.  The
+    // programs under test keep theirs and lose them as in a crash.
     if (connection_ && connection_->display) {
-        // Closing would talk to the dead server; let the process end free it.
-        connection_.release();
+        XCloseDisplay(connection_->display);
     }
+    connection_.reset();
     if (server_ > 0) {
         kill(server_, SIGKILL);
         waitpid(server_, nullptr, 0);

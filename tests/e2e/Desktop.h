@@ -47,7 +47,9 @@ public:
     // `environment` ("NAME=value"...) is added to the test's own, after DISPLAY.
     Program(const std::string& path, const std::vector<std::string>& arguments,
             const std::string& display, const std::vector<std::string>& environment = {});
-    ~Program(); // kills it if it still runs
+    // Kills it if it still runs; a sanitizer's report on its standard error
+    // fails the running test.
+    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
@@ -63,6 +65,7 @@ public:
 private:
     void readPipes();
 
+    std::string path_;
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
@@ -85,7 +88,9 @@ public:
     std::unique_ptr<Program> start(const std::string& path,
                                    const std::vector<std::string>& arguments = {},
                                    const std::vector<std::string>& environment = {});
-    // Ends the X server at once, as a crash would.
+    // Ends the X server at once, as a crash would.  The desktop's own
+    // connection closes first, so nothing but display() and start() may be
+    // asked of it afterwards.
     void killServer();
 
     // The managed top-level window of WM_CLASS "tumbalo"/"Tumbalo" whose
