@@ -12,6 +12,11 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
     libxtst-dev xvfb openbox desktop-file-utils)
 
+# The benchmarks (bench/run): the same server and window manager, the
+# reference programs xeyes, oclock (x11-apps) and xteddy, and what the
+# measuring tool watches the server with (DAMAGE, XTEST, X-Resource).
+BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev)
+
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
     local missing=() pkg
