@@ -549,7 +549,7 @@ std::string machine() {
            " at the start";
 }
 
-void run(const Options& options) {
+void run(const Options& options, int table) {
     const DieReader die(readSlots(options.layout, "pip.png"), readPip(options.pip));
     std::vector<Subject> subjects{{"Tumbalo", options.tumbalo, true}, {"floor", options.floor}};
     subjects.insert(subjects.end(), options.references.begin(), options.references.end());
@@ -664,7 +664,7 @@ void run(const Options& options) {
     }
 
     // A held Enter: key auto-repeat at 50 characters a second.
-    Series holdFaces, holdBlanks, holdCpu, holdSwitches, holdShown;
+    Series holdFaces, holdBlanks, holdCpu, holdSwitches, holdShown, holdBlank;
     for (int run = 0; run < options.holdRuns; ++run) {
         std::cerr << "bench: Enter held for " << options.holdSeconds << " s (" << run + 1 << " of "
                   << options.holdRuns << ")\n";
@@ -674,7 +674,7 @@ void run(const Options& options) {
         const auto begin = Clock::now();
         bool blank = false;
         int revealed = 0, blanked = 0;
-        Clock::time_point shownAt;
+        Clock::time_point shownAt, blankAt;
         auto watchUntil = [&](Clock::time_point until) {
             XEvent event;
             while (watcher.next(event, until)) {
@@ -691,10 +691,13 @@ void run(const Options& options) {
                         holdShown.values.push_back(msBetween(shownAt, now));
                     blank = true;
                     ++blanked;
+                    blankAt = now;
                 } else if (blank && look->shown > 0) {
                     blank = false;
                     ++revealed;
                     shownAt = now;
+                    if (blanked > 0)
+                        holdBlank.values.push_back(msBetween(blankAt, now));
                 }
             }
         };
@@ -800,6 +803,17 @@ void run(const Options& options) {
                std::to_string(int(options.holdSeconds * 50)) +
                    " presses at 20 ms; a blank frame then a frame with pips" + runs);
         dieRow(held + ": blank frames", cell(holdBlanks, 0), "from a face to no pips" + runs);
+        if (!holdBlank.empty()) {
+            dieRow(held + ": time the die stays blank (ms)", cell(holdBlank, 1),
+                   "from a blank frame to the next face, over every face of the runs");
+            // A blank spell of two reveal periods hides a face that was drawn
+            // and blanked again before the readback could see it.
+            const auto hidden = std::count_if(holdBlank.values.begin(), holdBlank.values.end(),
+                                              [](double ms) { return ms > 150; });
+            dieRow(held + ": blank spells over 150 ms", std::to_string(hidden),
+                   "all runs together: each hides a face drawn and blanked within the readback "
+                   "time");
+        }
         if (!holdShown.empty())
             dieRow(held + ": time a face stays (ms)", cell(holdShown, 1),
                    "from its frame to the next blank one, over every face of the runs");
@@ -807,7 +821,9 @@ void run(const Options& options) {
         dieRow(held + ": context switches", cell(holdSwitches, 0), runs.substr(2));
     }
 
-    std::cout << t.str() << std::flush;
+    const std::string text = t.str();
+    if (write(table, text.data(), text.size()) != ssize_t(text.size()))
+        throw std::runtime_error("cannot write the table to standard output");
     if (!options.out.empty()) {
         std::ofstream out(options.out);
         out << t.str();
@@ -820,7 +836,12 @@ void run(const Options& options) {
 
 int main(int argc, char** argv) {
     try {
-        run(parse(argc, argv));
+        const Options options = parse(argc, argv);
+        // The server, the window manager and the programs print to standard
+        // error, so that standard output carries the table alone.
+        const int table = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        run(options, table);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "bench: " << e.what() << "\n";
