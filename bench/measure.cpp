@@ -17,6 +17,11 @@
 // nothing else happening, their CPU time and context switches over the idle
 // period.  The reveal latency and the held key run afterwards, on the die
 // alone, with input through XTest.  Lower is better for every figure.
+//
+// The readback sees what the server holds when it gets to the request: a
+// face the die draws and blanks again straight away (a held key's next roll
+// can fall due together with the reveal) is gone by then.  The held-key rows
+// therefore also count the blank spells that last two reveal periods.
 #include "tests/e2e/Desktop.h"
 
 #include <X11/Xlib.h>
@@ -42,7 +47,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -436,7 +440,6 @@ struct Row {
     int decimals = 1;
     std::map<std::string, Series> bySubject;
     std::string note;
-    bool compare = true; // ratios to the floor and the best reference
 };
 
 struct Options {
