@@ -22,6 +22,11 @@ PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 # The long memory check, tests/memcheck/run (not part of scripts/test).
 MEMCHECK_PACKAGES=(valgrind)
 
+# The benchmarks (bench/run): the same server and window manager, the
+# reference programs xeyes, oclock (x11-apps) and xteddy, and what the
+# measuring tool watches the server with (DAMAGE, XTEST, X-Resource).
+BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev)
+
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
     local missing=() pkg

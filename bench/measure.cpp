@@ -1,0 +1,853 @@
+// The benchmarks' measuring tool: runs the die, the floor and the reference
+// programs on a private X server with openbox and prints one Markdown table.
+//
+// How it works.  The desktop (a private Xvfb and openbox) comes from the
+// end-to-end rig.  The tool keeps a connection of its own that watches the
+// root for new windows (SubstructureNotify); a window whose creating client
+// is the started process (X-Resource tells the client's pid) gets a Damage,
+// and the first DamageNotify is the program's first frame.  For the die,
+// each damage is followed by a readback (XGetImage) of the pip slots, whose
+// places come from the die window's layout and whose pixels come from the
+// pip picture: a slot shows a pip when every pixel the pip paints (all but
+// its key colour) is there.  Resident memory and CPU come from /proc.
+//
+// A run of the first figures ("a round") starts every program in turn
+// (the order rotated from round to round), takes each one's start-up and,
+// one second after its start, its memory; then, with all of them up and
+// nothing else happening, their CPU time and context switches over the idle
+// period.  The reveal latency and the held key run afterwards, on the die
+// alone, with input through XTest.  Lower is better for every figure.
+//
+// The readback sees what the server holds when it gets to the request: a
+// face the die draws and blanks again straight away (a held key's next roll
+// can fall due together with the reveal) is gone by then.  The held-key rows
+// therefore also count the blank spells that last two reveal periods.
+#include "tests/e2e/Desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <png.h>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+Clock::time_point later(Clock::time_point from, double seconds) {
+    return from + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+}
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// ---- What the die shows ------------------------------------------------------
+
+struct Slot {
+    std::string name;
+    int x = 0;
+    int y = 0;
+};
+
+// The pip picture: its pixels as 0xRRGGBB; the key colour is its lower-left
+// pixel, which the die leaves out when it draws the pip.
+struct Pip {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t key() const { return pixels[std::size_t((height - 1) * width)]; }
+};
+
+Pip readPip(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        throw std::runtime_error("cannot read the pip picture " + path + ": " + image.message);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        throw std::runtime_error("cannot decode the pip picture " + path + ": " + image.message);
+    Pip pip{int(image.width), int(image.height), {}};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pip.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 |
+                             rgb[i + 2]);
+    return pip;
+}
+
+// The pictures of the layout whose Picture is the pip picture, with their
+// places in the window.
+std::vector<Slot> readSlots(const std::string& path, const std::string& pipName) {
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the die window's layout " + path);
+    struct Object {
+        Slot slot;
+        bool pip = false;
+    };
+    std::vector<Object> open;
+    std::vector<Slot> slots;
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        if (line.starts_with("object ")) {
+            open.push_back({{line.substr(7, line.find(':') - 7), 0, 0}, false});
+        } else if (line == "end" && !open.empty()) {
+            if (open.back().pip)
+                slots.push_back(open.back().slot);
+            open.pop_back();
+        } else if (!open.empty() && line.find(" = ") != std::string::npos) {
+            const std::string key = line.substr(0, line.find(" = "));
+            const std::string value = line.substr(line.find(" = ") + 3);
+            if (key == "Left")
+                open.back().slot.x = std::stoi(value);
+            else if (key == "Top")
+                open.back().slot.y = std::stoi(value);
+            else if (key == "Picture")
+                open.back().pip = value == "<" + pipName + ">";
+        }
+    }
+    if (slots.empty())
+        throw std::runtime_error("the layout " + path + " has no picture of " + pipName);
+    return slots;
+}
+
+// One readback of the die window's pip slots.
+struct Look {
+    int shown = 0;   // slots showing the whole pip
+    int partial = 0; // slots showing more than half of it: a frame half drawn
+    bool blank() const { return shown == 0 && partial == 0; }
+};
+
+class DieReader {
+public:
+    DieReader(std::vector<Slot> slots, Pip pip) : slots_(std::move(slots)), pip_(std::move(pip)) {
+        left_ = top_ = 1 << 30;
+        for (const Slot& s : slots_) {
+            left_ = std::min(left_, s.x);
+            top_ = std::min(top_, s.y);
+            right_ = std::max(right_, s.x + pip_.width);
+            bottom_ = std::max(bottom_, s.y + pip_.height);
+        }
+    }
+
+    // No value when the window cannot be read (gone, or not viewable).
+    std::optional<Look> look(Display* display, Window window) const {
+        XImage* image = XGetImage(display, window, left_, top_, unsigned(right_ - left_),
+                                  unsigned(bottom_ - top_), AllPlanes, ZPixmap);
+        if (!image)
+            return std::nullopt;
+        Look look;
+        const std::uint32_t key = pip_.key();
+        for (const Slot& s : slots_) {
+            int painted = 0, matching = 0;
+            for (int y = 0; y < pip_.height; ++y)
+                for (int x = 0; x < pip_.width; ++x) {
+                    const std::uint32_t want = pip_.pixels[std::size_t(y * pip_.width + x)];
+                    if (want == key)
+                        continue;
+                    ++painted;
+                    const unsigned long seen =
+                        XGetPixel(image, s.x - left_ + x, s.y - top_ + y) & 0xFFFFFF;
+                    matching += seen == want;
+                }
+            if (matching == painted)
+                ++look.shown;
+            else if (2 * matching > painted)
+                ++look.partial;
+        }
+        XDestroyImage(image);
+        return look;
+    }
+
+private:
+    std::vector<Slot> slots_;
+    Pip pip_;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+// ---- /proc ---------------------------------------------------------------------
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path + " (has the program ended?)");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number after "name:" in a /proc status-like text.
+long field(const std::string& text, const std::string& name, const std::string& path) {
+    const auto at = text.find("\n" + name + ":");
+    if (at == std::string::npos && !text.starts_with(name + ":"))
+        throw std::runtime_error(path + " has no " + name);
+    const auto start = at == std::string::npos ? 0 : at + 1;
+    return std::stol(text.substr(text.find(':', start) + 1));
+}
+
+struct Memory {
+    double peakRssMb = 0; // VmHWM
+    double pssMb = 0;
+};
+
+Memory memoryOf(pid_t pid) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    const std::string rollup = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    return {double(field(readText(status), "VmHWM", status)) / 1024,
+            double(field(readText(rollup), "Pss", rollup)) / 1024};
+}
+
+struct Cpu {
+    double ms = 0;      // utime + stime
+    double exactMs = 0; // time on the CPU as the scheduler counts it
+    long switches = 0;  // voluntary + involuntary, over all threads
+};
+
+Cpu cpuOf(pid_t pid) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    const std::string stat = readText(base + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() < 13)
+        throw std::runtime_error(base + "/stat is too short");
+    Cpu cpu;
+    cpu.ms = double(std::stol(f[11]) + std::stol(f[12])) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator(base + "/task")) {
+        const std::string path = task.path().string() + "/status";
+        const std::string text = readText(path);
+        cpu.switches += field(text, "voluntary_ctxt_switches", path) +
+                        field(text, "nonvoluntary_ctxt_switches", path);
+        std::istringstream sched(readText(task.path().string() + "/schedstat"));
+        double ns = 0;
+        sched >> ns;
+        cpu.exactMs += ns / 1e6;
+    }
+    return cpu;
+}
+
+Cpu operator-(const Cpu& a, const Cpu& b) {
+    return {a.ms - b.ms, a.exactMs - b.exactMs, a.switches - b.switches};
+}
+
+// ---- The X connection that watches ---------------------------------------------
+
+class Watcher {
+public:
+    explicit Watcher(const std::string& name) {
+        display_ = XOpenDisplay(name.c_str());
+        if (!display_)
+            throw std::runtime_error("cannot connect to the benchmark's server " + name);
+        int error = 0, major = 0, minor = 0, opcode = 0;
+        if (!XDamageQueryExtension(display_, &damageEvent_, &error))
+            throw std::runtime_error("the X server has no DAMAGE extension");
+        if (!XTestQueryExtension(display_, &error, &error, &major, &minor))
+            throw std::runtime_error("the X server has no XTEST extension");
+        if (!XQueryExtension(display_, "X-Resource", &opcode, &error, &error))
+            throw std::runtime_error("the X server has no X-Resource extension");
+        root_ = DefaultRootWindow(display_);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~Watcher() { XCloseDisplay(display_); }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    Display* display() const { return display_; }
+    Window root() const { return root_; }
+
+    // The next event, waiting until `deadline`; false when none came.
+    bool next(XEvent& event, Clock::time_point deadline) {
+        for (;;) {
+            if (XEventsQueued(display_, QueuedAfterFlush) > 0) {
+                XNextEvent(display_, &event);
+                return true;
+            }
+            const double left = msBetween(Clock::now(), deadline);
+            if (left <= 0)
+                return false;
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            poll(&p, 1, int(std::ceil(left)));
+            if (p.revents & POLLIN)
+                XEventsQueued(display_, QueuedAfterReading);
+        }
+    }
+
+    // Reads and drops events until `deadline`.
+    void idleUntil(Clock::time_point deadline) {
+        XEvent event;
+        while (next(event, deadline)) {
+        }
+    }
+
+    // The damaged window and its damage, if `event` is a DamageNotify.
+    const XDamageNotifyEvent* damaged(const XEvent& event) const {
+        return event.type == damageEvent_ + XDamageNotify
+                   ? reinterpret_cast<const XDamageNotifyEvent*>(&event)
+                   : nullptr;
+    }
+
+    // The pid of the client that created `window`; -1 when unknown.
+    pid_t creatorOf(Window window) {
+        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        if (XResQueryClientIds(display_, 1, &spec, &count, &ids) != Success)
+            return -1;
+        pid_t pid = -1;
+        for (long i = 0; i < count && pid < 0; ++i)
+            pid = XResGetClientPid(&ids[i]);
+        XResClientIdsDestroy(count, ids);
+        return pid;
+    }
+
+    void pressEnter(bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Return), down, CurrentTime);
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = None;
+    int damageEvent_ = 0;
+};
+
+// ---- Programs --------------------------------------------------------------------
+
+struct Subject {
+    std::string name;
+    std::string path;
+    bool isDie = false;
+};
+
+struct Started {
+    std::unique_ptr<e2e::Program> program;
+    Clock::time_point at;
+    Window window = None;    // the window of the first frame
+    double firstFrameMs = 0; // from exec to the first damage
+    double firstFaceMs = 0;  // the die only: to the first frame with pips
+};
+
+constexpr double StartDeadline = 20; // seconds; generous, for a loaded machine
+
+// Starts `subject` and waits for its first frame (and, for the die, its
+// first face).
+Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject,
+              const DieReader& die) {
+    Display* d = watcher.display();
+    Started s;
+    s.at = Clock::now();
+    s.program = desktop.start(subject.path);
+    const pid_t pid = s.program->pid();
+    std::map<Damage, Window> damages;
+    const auto deadline = later(s.at, StartDeadline);
+    bool done = false;
+    XEvent event;
+    while (!done && watcher.next(event, deadline)) {
+        if (event.type == CreateNotify && event.xcreatewindow.parent == watcher.root() &&
+            watcher.creatorOf(event.xcreatewindow.window) == pid) {
+            const Window w = event.xcreatewindow.window;
+            damages[XDamageCreate(d, w, XDamageReportNonEmpty)] = w;
+            XFlush(d);
+        } else if (const auto* damage = watcher.damaged(event)) {
+            const auto found = damages.find(damage->damage);
+            if (found == damages.end())
+                continue;
+            const auto now = Clock::now();
+            XDamageSubtract(d, damage->damage, None, None);
+            if (s.window == None) {
+                s.window = found->second;
+                s.firstFrameMs = msBetween(s.at, now);
+            }
+            if (!subject.isDie) {
+                done = true;
+            } else if (found->second == s.window) {
+                const auto look = die.look(d, s.window);
+                if (look && look->shown > 0) {
+                    s.firstFaceMs = msBetween(s.at, now);
+                    done = true;
+                }
+            }
+        }
+    }
+    for (const auto& [damage, window] : damages)
+        XDamageDestroy(d, damage);
+    XSync(d, False);
+    if (!done) {
+        const auto exit = s.program->waitForExit(0);
+        throw std::runtime_error(
+            subject.name + " (" + subject.path + ") showed " +
+            (s.window == None ? "no frame" : "no face") + " within " +
+            std::to_string(int(StartDeadline)) + " s" +
+            (exit ? "; it ended with exit code " + std::to_string(*exit) : "") +
+            "; its errors: " + s.program->errors());
+    }
+    return s;
+}
+
+// ---- Figures -----------------------------------------------------------------
+
+struct Series {
+    std::vector<double> values;
+
+    bool empty() const { return values.empty(); }
+    double at(double fraction) const { // nearest rank
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const auto rank = std::size_t(std::ceil(fraction * double(v.size())));
+        return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+    }
+    double median() const {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double max() const { return *std::max_element(values.begin(), values.end()); }
+};
+
+std::string number(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct Row {
+    std::string figure;
+    int decimals = 1;
+    std::map<std::string, Series> bySubject;
+    std::string note;
+};
+
+struct Options {
+    std::string tumbalo = BENCH_TUMBALO;
+    std::string floor = BENCH_FLOOR;
+    std::string layout = BENCH_LAYOUT;
+    std::string pip = BENCH_PIP;
+    std::vector<Subject> references;
+    std::string out;
+    int runs = 10;
+    int rolls = 1000;
+    int holdRuns = 10;
+    double holdSeconds = 60;
+    double idleSeconds = 10;
+};
+
+void usage() {
+    std::cerr << "usage: tumbalo_bench [--runs N] [--rolls N] [--hold-runs N] [--hold SECONDS]\n"
+                 "                     [--idle SECONDS] [--reference NAME=PATH]... [--out FILE]\n";
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::runtime_error(arg + " needs a value");
+            return argv[++i];
+        };
+        auto count = [&](int least) {
+            const std::string v = value();
+            const int n = std::atoi(v.c_str());
+            if (n < least)
+                throw std::runtime_error(arg + " needs a number of at least " +
+                                         std::to_string(least) + ", not \"" + v + "\"");
+            return n;
+        };
+        if (arg == "--runs")
+            o.runs = count(1);
+        else if (arg == "--rolls")
+            o.rolls = count(1);
+        else if (arg == "--hold-runs")
+            o.holdRuns = count(0);
+        else if (arg == "--hold")
+            o.holdSeconds = count(1);
+        else if (arg == "--idle")
+            o.idleSeconds = count(1);
+        else if (arg == "--out")
+            o.out = value();
+        else if (arg == "--reference") {
+            const std::string v = value();
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw std::runtime_error("--reference needs NAME=PATH, not \"" + v + "\"");
+            o.references.push_back({v.substr(0, eq), v.substr(eq + 1), false});
+        } else {
+            usage();
+            throw std::runtime_error("unknown argument \"" + arg + "\"");
+        }
+    }
+    return o;
+}
+
+// Waits for the next face after a roll: the die first blank, then pips again.
+// Returns when that frame arrived and how many pips it shows; counts every
+// damage on the way into `damages`.
+struct Reveal {
+    Clock::time_point at;
+    int pips = 0;
+};
+
+std::optional<Reveal> awaitReveal(Watcher& watcher, const DieReader& die, Window window,
+                                  Damage damage, Clock::time_point deadline, int& damages) {
+    bool blankSeen = false;
+    XEvent event;
+    while (watcher.next(event, deadline)) {
+        const auto* notify = watcher.damaged(event);
+        if (!notify || notify->damage != damage)
+            continue;
+        const auto now = Clock::now();
+        ++damages;
+        XDamageSubtract(watcher.display(), damage, None, None);
+        const auto look = die.look(watcher.display(), window);
+        if (!look)
+            continue;
+        if (look->blank())
+            blankSeen = true;
+        else if (blankSeen && look->shown > 0)
+            return Reveal{now, look->shown};
+    }
+    return std::nullopt;
+}
+
+std::string machine() {
+    std::string model;
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.starts_with("model name")) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
+    return std::string(date) + ", nproc " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
+           (model.empty() ? "" : ", " + model) + ", load average " + number(load[0], 2) +
+           " at the start";
+}
+
+void run(const Options& options, int table) {
+    const DieReader die(readSlots(options.layout, "pip.png"), readPip(options.pip));
+    std::vector<Subject> subjects{{"Tumbalo", options.tumbalo, true}, {"floor", options.floor}};
+    subjects.insert(subjects.end(), options.references.begin(), options.references.end());
+    for (const Subject& s : subjects)
+        if (access(s.path.c_str(), X_OK) != 0)
+            throw std::runtime_error("cannot run " + s.name + ": " + s.path +
+                                     " is not an executable file");
+    const std::string header = machine();
+
+    std::cerr << "bench: starting Xvfb and openbox\n";
+    e2e::Desktop desktop;
+    Watcher watcher(desktop.display());
+    Display* d = watcher.display();
+
+    Row firstFrame{"start-up to first frame (ms)", 1, {}, "exec to the first damage"};
+    Row firstFace{"start-up to first face (ms)",
+                  1,
+                  {},
+                  "to the first frame with pips; "
+                  "ratios against the others' first frame"};
+    Row rss{"peak RSS after 1 s (MB)", 2, {}, "VmHWM"};
+    Row pss{"PSS after 1 s (MB)", 2, {}, "smaps_rollup"};
+    const std::string idle = number(options.idleSeconds, 0) + " s idle";
+    Row cpuTicks{"CPU in " + idle + " (ms)",
+                 0,
+                 {},
+                 "utime+stime, in clock ticks of " +
+                     number(1000.0 / double(sysconf(_SC_CLK_TCK)), 0) + " ms"};
+    Row cpuExact{"CPU in " + idle + ", scheduler (ms)", 3, {}, "/proc/PID/task/*/schedstat"};
+    Row switches{"context switches in " + idle, 0, {}, "voluntary+nonvoluntary, all threads"};
+
+    for (int round = 0; round < options.runs; ++round) {
+        std::cerr << "bench: round " << round + 1 << " of " << options.runs << "\n";
+        std::vector<Subject> order = subjects;
+        std::rotate(order.begin(), order.begin() + round % long(order.size()), order.end());
+        std::vector<std::pair<const Subject*, Started>> running;
+        for (const Subject& subject : order) {
+            Started s = start(desktop, watcher, subject, die);
+            firstFrame.bySubject[subject.name].values.push_back(s.firstFrameMs);
+            if (subject.isDie)
+                firstFace.bySubject[subject.name].values.push_back(s.firstFaceMs);
+            watcher.idleUntil(later(s.at, 1));
+            const Memory m = memoryOf(s.program->pid());
+            rss.bySubject[subject.name].values.push_back(m.peakRssMb);
+            pss.bySubject[subject.name].values.push_back(m.pssMb);
+            running.emplace_back(&subject, std::move(s));
+        }
+        // Everything drawn and settled, then nothing happens at all.
+        watcher.idleUntil(later(Clock::now(), 1));
+        std::vector<Cpu> before;
+        for (auto& [subject, s] : running)
+            before.push_back(cpuOf(s.program->pid()));
+        watcher.idleUntil(later(Clock::now(), options.idleSeconds));
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            const Cpu used = cpuOf(running[i].second.program->pid()) - before[i];
+            const std::string& name = running[i].first->name;
+            cpuTicks.bySubject[name].values.push_back(used.ms);
+            cpuExact.bySubject[name].values.push_back(used.exactMs);
+            switches.bySubject[name].values.push_back(double(used.switches));
+        }
+        running.clear(); // kills them
+        watcher.idleUntil(later(Clock::now(), 0.5));
+    }
+
+    // The die alone, with the keyboard focus, for the rolls.
+    std::cerr << "bench: " << options.rolls << " rolls\n";
+    Started s = start(desktop, watcher, subjects[0], die);
+    const pid_t pid = s.program->pid();
+    const Window window = s.window;
+    if (!e2e::waitUntil([&] {
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            return focus == window;
+        })) {
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        XSync(d, False);
+    }
+    watcher.idleUntil(later(Clock::now(), 0.5));
+    const Damage damage = XDamageCreate(d, window, XDamageReportNonEmpty);
+    XSync(d, False);
+    watcher.idleUntil(later(Clock::now(), 0.1));
+    XDamageSubtract(d, damage, None, None);
+
+    Series latency, damagesPerRoll, lateDamages;
+    std::map<int, int> faces;
+    for (int roll = 0; roll < options.rolls; ++roll) {
+        const auto sent = Clock::now();
+        watcher.pressEnter(true);
+        watcher.pressEnter(false);
+        XFlush(d);
+        int damages = 0;
+        const auto reveal =
+            awaitReveal(watcher, die, window, damage, later(sent, StartDeadline), damages);
+        if (!reveal)
+            throw std::runtime_error("roll " + std::to_string(roll + 1) +
+                                     ": the die showed no new face within " +
+                                     std::to_string(int(StartDeadline)) + " s");
+        latency.values.push_back(msBetween(sent, reveal->at));
+        ++faces[reveal->pips];
+        // Whatever the die draws after the face, before the next roll.
+        int late = 0;
+        XEvent event;
+        const auto quiet = later(Clock::now(), 0.03);
+        while (watcher.next(event, quiet))
+            if (const auto* notify = watcher.damaged(event); notify && notify->damage == damage) {
+                ++late;
+                XDamageSubtract(d, damage, None, None);
+            }
+        damagesPerRoll.values.push_back(damages + late);
+        lateDamages.values.push_back(late);
+    }
+
+    // A held Enter: key auto-repeat at 50 characters a second.
+    Series holdFaces, holdBlanks, holdCpu, holdSwitches, holdShown, holdBlank;
+    for (int run = 0; run < options.holdRuns; ++run) {
+        std::cerr << "bench: Enter held for " << options.holdSeconds << " s (" << run + 1 << " of "
+                  << options.holdRuns << ")\n";
+        watcher.idleUntil(later(Clock::now(), 0.5));
+        const Cpu before = cpuOf(pid);
+        const int presses = int(options.holdSeconds * 50);
+        const auto begin = Clock::now();
+        bool blank = false;
+        int revealed = 0, blanked = 0;
+        Clock::time_point shownAt, blankAt;
+        auto watchUntil = [&](Clock::time_point until) {
+            XEvent event;
+            while (watcher.next(event, until)) {
+                const auto* notify = watcher.damaged(event);
+                if (!notify || notify->damage != damage)
+                    continue;
+                const auto now = Clock::now();
+                XDamageSubtract(d, damage, None, None);
+                const auto look = die.look(d, window);
+                if (!look)
+                    continue;
+                if (!blank && look->blank()) {
+                    if (revealed > 0)
+                        holdShown.values.push_back(msBetween(shownAt, now));
+                    blank = true;
+                    ++blanked;
+                    blankAt = now;
+                } else if (blank && look->shown > 0) {
+                    blank = false;
+                    ++revealed;
+                    shownAt = now;
+                    if (blanked > 0)
+                        holdBlank.values.push_back(msBetween(blankAt, now));
+                }
+            }
+        };
+        watcher.pressEnter(true);
+        XFlush(d);
+        for (int k = 1; k <= presses; ++k) {
+            watchUntil(begin + std::chrono::milliseconds(20 * k));
+            watcher.pressEnter(false);
+            if (k < presses)
+                watcher.pressEnter(true);
+            XFlush(d);
+        }
+        watchUntil(later(Clock::now(), 0.5)); // the last reveal
+        const Cpu used = cpuOf(pid) - before;
+        holdFaces.values.push_back(revealed);
+        holdBlanks.values.push_back(blanked);
+        holdCpu.values.push_back(used.exactMs);
+        holdSwitches.values.push_back(double(used.switches));
+    }
+    XDamageDestroy(d, damage);
+    s.program.reset();
+
+    // ---- The table ----
+    std::vector<std::string> names;
+    for (const Subject& subject : subjects)
+        names.push_back(subject.name);
+    std::ostringstream t;
+    t << "Tumbalo benchmarks, " << header << ". Median (minimum to maximum) of " << options.runs
+      << " runs; lower is better.\n\n";
+    t << "| figure |";
+    for (const std::string& n : names)
+        t << " " << n << " |";
+    t << " Tumbalo / floor | Tumbalo / best reference | how |\n|---|";
+    for (std::size_t i = 0; i < names.size() + 3; ++i)
+        t << "---|";
+    t << "\n";
+    auto cell = [](const Series& series, int decimals) {
+        return number(series.median(), decimals) + " (" + number(series.min(), decimals) + "–" +
+               number(series.max(), decimals) + ")";
+    };
+    auto ratio = [](double a, double b) -> std::string {
+        if (b == 0)
+            return a == 0 ? "both 0" : "∞";
+        return number(a / b, 2) + "×";
+    };
+    auto tableRow = [&](const Row& row, const Row& against) {
+        t << "| " << row.figure << " |";
+        for (const std::string& n : names) {
+            const auto found = row.bySubject.find(n);
+            t << " " << (found == row.bySubject.end() ? "—" : cell(found->second, row.decimals))
+              << " |";
+        }
+        const double ours = row.bySubject.at("Tumbalo").median();
+        const auto floor = against.bySubject.find("floor");
+        t << " " << (floor == against.bySubject.end() ? "—" : ratio(ours, floor->second.median()))
+          << " |";
+        std::string best;
+        double bestValue = 0;
+        for (const Subject& r : options.references) {
+            const auto found = against.bySubject.find(r.name);
+            if (found != against.bySubject.end() &&
+                (best.empty() || found->second.median() < bestValue)) {
+                best = r.name;
+                bestValue = found->second.median();
+            }
+        }
+        t << " " << (best.empty() ? "—" : ratio(ours, bestValue) + " (" + best + ")") << " | "
+          << row.note << " |\n";
+    };
+    tableRow(firstFrame, firstFrame);
+    tableRow(firstFace, firstFrame);
+    for (const Row* row : {&rss, &pss, &cpuTicks, &cpuExact, &switches})
+        tableRow(*row, *row);
+
+    auto dieRow = [&](const std::string& figure, const std::string& value, const std::string& how) {
+        t << "| " << figure << " | " << value << " |";
+        for (std::size_t i = 1; i < names.size(); ++i)
+            t << " — |";
+        t << " — | — | " << how << " |\n";
+    };
+    const double target = 100 + 1000.0 / 60;
+    auto vsTarget = [&](double v) {
+        return number(v, 1) + " (" + number(v / target, 2) + "× the " + number(target, 1) +
+               " ms target)";
+    };
+    const std::string rolls = std::to_string(options.rolls) + " rolls";
+    dieRow("reveal latency, median (ms)", vsTarget(latency.median()),
+           "Enter (XTest) to the frame with pips after a blank one, " + rolls);
+    dieRow("reveal latency, p99 (ms)", vsTarget(latency.at(0.99)), rolls);
+    dieRow("reveal latency, maximum (ms)", vsTarget(latency.max()),
+           rolls + "; minimum " + number(latency.min(), 1) + " ms");
+    dieRow("damage events per roll", cell(damagesPerRoll, 0),
+           "the blank and the face are one frame each; " + number(lateDamages.median(), 0) +
+               " (max " + number(lateDamages.max(), 0) + ") in the 30 ms after the face");
+    std::string spread;
+    for (const auto& [pips, n] : faces)
+        spread += (spread.empty() ? "" : ", ") + std::to_string(pips) + ": " + std::to_string(n);
+    dieRow("faces seen over the rolls", spread, "face (pips shown): times");
+    if (options.holdRuns > 0) {
+        const std::string held = "Enter held " + number(options.holdSeconds, 0) + " s";
+        const std::string runs = ", " + std::to_string(options.holdRuns) + " runs";
+        dieRow(held + ": faces revealed", cell(holdFaces, 0),
+               std::to_string(int(options.holdSeconds * 50)) +
+                   " presses at 20 ms; a blank frame then a frame with pips" + runs);
+        dieRow(held + ": blank frames", cell(holdBlanks, 0), "from a face to no pips" + runs);
+        if (!holdBlank.empty()) {
+            dieRow(held + ": time the die stays blank (ms)", cell(holdBlank, 1),
+                   "from a blank frame to the next face, over every face of the runs");
+            // A blank spell of two reveal periods hides a face that was drawn
+            // and blanked again before the readback could see it.
+            const auto hidden = std::count_if(holdBlank.values.begin(), holdBlank.values.end(),
+                                              [](double ms) { return ms > 150; });
+            dieRow(held + ": blank spells over 150 ms", std::to_string(hidden),
+                   "all runs together: each hides a face drawn and blanked within the readback "
+                   "time");
+        }
+        if (!holdShown.empty())
+            dieRow(held + ": time a face stays (ms)", cell(holdShown, 1),
+                   "from its frame to the next blank one, over every face of the runs");
+        dieRow(held + ": CPU (ms)", cell(holdCpu, 0), "scheduler time" + runs);
+        dieRow(held + ": context switches", cell(holdSwitches, 0), runs.substr(2));
+    }
+
+    const std::string text = t.str();
+    if (write(table, text.data(), text.size()) != ssize_t(text.size()))
+        throw std::runtime_error("cannot write the table to standard output");
+    if (!options.out.empty()) {
+        std::ofstream out(options.out);
+        out << t.str();
+        if (!out)
+            throw std::runtime_error("cannot write the table to " + options.out);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parse(argc, argv);
+        // The server, the window manager and the programs print to standard
+        // error, so that standard output carries the table alone.
+        const int table = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        run(options, table);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "bench: " << e.what() << "\n";
+        return 1;
+    }
+}
