@@ -8,9 +8,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 
 # The unit tests, and the artwork generator, which the tests run once more to
 # prove the committed pictures are exactly what it draws; the end-to-end
-# tests' X server, window manager and input.
+# tests' X server, window manager and input; strace, to prove a whole run
+# writes no file.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
-    libxtst-dev xvfb openbox desktop-file-utils)
+    libxtst-dev xvfb openbox desktop-file-utils strace)
 
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
