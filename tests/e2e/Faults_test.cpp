@@ -5,8 +5,8 @@
 // crash would end it; the program must end at once with exit code 1 and its
 // reason on standard error, not by a signal and without a core dump.
 //
-// Footprint: one scripted run (rolls by every trigger, a drag, minimise and
-// restore, the About dialog and both its links, close) under strace, which
+// Footprint: one scripted run (rolls by clicks and keys, the About dialog and
+// both its links, minimise and restore, a drag, close) under strace, which
 // follows the program's threads but not the desktop handler it starts (the
 // processes it clones are left out of the log's reading).  No file may be
 // opened for writing or created, nothing unlinked, renamed, made, chmod-ed,
@@ -41,7 +41,7 @@ namespace {
 // Places on the die window, in client pixels, and on the About dialog.
 constexpr int Left = 356, Top = 219;
 constexpr std::array<int, 2> RollPicture{20, 40}, Ball{100, 170}, Drag{100, 180},
-    MinimiseArea{166, 36}, InfoArea{136, 15}, CloseArea{184, 67};
+    MinimiseArea{166, 36}, InfoArea{136, 15};
 constexpr std::array<int, 2> EmailLink{85, 86}, WebLink{85, 102};
 constexpr std::array<std::array<int, 2>, 7> PipMiddles{
     {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
@@ -369,36 +369,6 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
         },
         "a double-click on the roll picture");
 
-    // A drag by 60, 40 in small steps: the window manager takes the pointer
-    // only once it has read the request.
-    const auto from = desktop().position(die);
-    const int x = from[0] + Drag[0], y = from[1] + Drag[1];
-    desktop().movePointer(x, y);
-    desktop().press(1);
-    int step = 0;
-    EXPECT_TRUE(e2e::waitUntil([&] {
-        step = std::min(step + 1, 10);
-        desktop().movePointer(x + 60 * step / 10, y + 40 * step / 10);
-        return desktop().position(die) != from;
-    })) << "the drag did not move the window";
-    for (; step <= 20; ++step)
-        desktop().movePointer(x + 60 * step / 20, y + 40 * step / 20);
-    desktop().movePointer(x + 60, y + 40);
-    EXPECT_TRUE(e2e::waitUntil([&] {
-        return desktop().position(die) == std::array<int, 2>{from[0] + 60, from[1] + 40};
-    })) << "the window did not follow the drag";
-    desktop().release(1);
-
-    // Minimise, and back through the window manager.
-    clickOn(die, MinimiseArea);
-    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(die) == 3; }))
-        << "not minimised; the window at " << desktop().position(die)[0] << ","
-        << desktop().position(die)[1] << ", moved from " << from[0] << "," << from[1];
-    desktop().activate(die);
-    EXPECT_TRUE(e2e::waitUntil([&] {
-        return desktop().wmState(die) == 1 && desktop().viewable(die);
-    })) << "not restored";
-
     // The About dialog and both its links.
     clickOn(die, InfoArea);
     unsigned long about = 0;
@@ -421,9 +391,37 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     desktop().key("Return");
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
 
-    // Close.
-    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().viewable(die); }));
-    clickOn(die, CloseArea);
+    // Minimise, and back through the window manager.
+    clickOn(die, MinimiseArea);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(die) == 3; })) << "not minimised";
+    desktop().activate(die);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(die) == 1 && desktop().viewable(die);
+    })) << "not restored";
+
+    // A drag by 60, 40 in small steps: the window manager takes the pointer
+    // only once it has read the request.
+    const auto from = desktop().position(die);
+    const int x = from[0] + Drag[0], y = from[1] + Drag[1];
+    desktop().movePointer(x, y);
+    desktop().press(1);
+    int step = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        step = std::min(step + 1, 10);
+        desktop().movePointer(x + 60 * step / 10, y + 40 * step / 10);
+        return desktop().position(die) != from;
+    })) << "the drag did not move the window";
+    for (; step <= 20; ++step)
+        desktop().movePointer(x + 60 * step / 20, y + 40 * step / 20);
+    desktop().movePointer(x + 60, y + 40);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().position(die) == std::array<int, 2>{from[0] + 60, from[1] + 40};
+    })) << "the window did not follow the drag";
+    desktop().release(1);
+
+    // Close, through the window manager: a move it may still run after the
+    // drag's release must not catch a click meant for the close button.
+    desktop().requestClose(die);
     EXPECT_EQ(program->waitForExit(), 0) << program->errors();
     ASSERT_TRUE(e2e::waitUntil([&] {
         std::ifstream in(log);
