@@ -231,7 +231,8 @@ public:
     // Width and cell height of one line of text.
     virtual Size textExtent(std::string_view text, const Font& font) const = 0;
     // Hands a target (a web address, a mailto: address) to the desktop shell;
-    // does not wait and reports nothing.
+    // does not wait and reports nothing to the caller (the backend tells the
+    // user on standard error when the shell cannot take it).
     virtual void openTarget(std::string_view target) = 0;
     virtual std::vector<Rect> monitors() const = 0;
     // The screen density the desktop asks programs to draw at, in pixels per

@@ -10,9 +10,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 # The unit tests, and the artwork generator, which the tests run once more to
 # prove the committed pictures are exactly what it draws; the end-to-end
 # tests' X server, window manager and input, and the Wayland compositor
-# with XWayland that some of them run the program under.
+# with XWayland that some of them run the program under; strace, to prove a
+# whole run writes no file.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
-    libxtst-dev xvfb openbox desktop-file-utils appstream weston xwayland)
+    libxtst-dev xvfb openbox desktop-file-utils appstream weston xwayland strace)
 
 # The Debian package: CPack's DEB generator reads the binary's dependencies
 # through dpkg-shlibdeps and Debian's build flags from dpkg-buildflags;

@@ -11,7 +11,8 @@
 // they fall due, pending repaints, and last the due timer ticks; it never
 // blocks.  Each window paints into a pixel surface of its client size that
 // the test reads, clipped to the window's shape like a real one, and shows
-// the rest of its state (visible, enabled, shape, cursor, title...).
+// the rest of its state (visible, enabled, shape, cursor, title...); it
+// counts its paints and keeps the pictures its last paint drew.
 //
 // The window system's part is played plainly: input outside a window's shape
 // or client area falls through (unless the window holds the capture); a
@@ -39,6 +40,14 @@ struct DrawnText {
     std::string text;
     Font font;
     Colour colour = 0;
+};
+
+// A picture a paint drew: its pixels (which picture it is) and its
+// upper-left pixel in client pixels.
+struct DrawnImage {
+    const std::uint32_t* pixels = nullptr;
+    Point at;
+    friend bool operator==(const DrawnImage&, const DrawnImage&) = default;
 };
 
 class NullWindow final : public Window {
@@ -89,6 +98,8 @@ public:
     Colour pixel(int x, int y) const;
     // Every text drawn so far, in order.
     const std::vector<DrawnText>& texts() const { return texts_; }
+    // The pictures the last paint drew, in order.
+    const std::vector<DrawnImage>& lastPaintImages() const { return lastPaintImages_; }
     // Whether the pixel belongs to the window (client area and shape).
     bool holds(Point at) const;
     Point clientOrigin() const;
@@ -98,6 +109,7 @@ private:
     friend class NullSurface;
 
     void paintNow();
+    void updateShapeMap();
 
     NullPlatform& platform_;
     int id_;
@@ -112,10 +124,12 @@ private:
     Point position_;
     Size size_;
     std::optional<std::vector<Rect>> shape_;
+    std::vector<std::uint8_t> inShape_; // per client pixel, while shaped
     Cursor cursor_ = Cursor::Arrow;
     std::optional<Rect> dirty_;
     std::vector<Colour> pixels_;
     std::vector<DrawnText> texts_;
+    std::vector<DrawnImage> lastPaintImages_;
     int moveStarts_ = 0;
     int paintCount_ = 0;
 };
@@ -145,6 +159,12 @@ public:
     void setTimeOfDay(TimeOfDay start) { start_ = start; }
     void setMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
     void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
+
+    // Whether paints write pixels (they do unless told otherwise).  Without,
+    // a paint still runs the client's whole paint and records what it drew,
+    // only the pixels stay as they were: for runs of many thousand paints.
+    void setRasterizing(bool on) { rasterizing_ = on; }
+    bool rasterizing() const { return rasterizing_; }
 
     // Timers: while refused, startTimer() returns 0.
     void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
@@ -252,6 +272,7 @@ private:
     int pixelsPerInch_ = 96;
     bool quit_ = false;
     bool refuseTimers_ = false;
+    bool rasterizing_ = true;
     int idleCalls_ = 0;
     int nextWindowId_ = 1;
     TimerId nextTimerId_ = 1;

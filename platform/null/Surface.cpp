@@ -18,40 +18,58 @@ void NullSurface::setClip(const Rect& clip) {
 }
 
 void NullSurface::put(int x, int y, Colour colour) {
-    if (!clip_.contains(x, y) || !window_.holds({x, y}))
-        return;
-    window_.pixels_[std::size_t(y) * std::size_t(window_.size_.width) + std::size_t(x)] =
-        colour & 0xFFFFFFu;
+    if (window_.platform_.rasterizing() && clip_.contains(x, y) && window_.holds({x, y}))
+        window_.pixels_[std::size_t(y) * std::size_t(window_.size_.width) + std::size_t(x)] =
+            colour & 0xFFFFFFu;
+}
+
+// Row by row through the part of the client area `r` (inside the clip) that
+// the shape holds: `pixel(x, y, row)` paints the pixel of column x in `row`.
+// The rows are taken out first so that the inner loop touches nothing else;
+// this surface paints a hundred thousand rolls in the load test.
+template <class Paint> void NullSurface::forEachPixel(const Rect& r, Paint pixel) {
+    const std::size_t width = std::size_t(window_.size_.width);
+    Colour* const pixels = window_.pixels_.data();
+    const std::uint8_t* const shape = window_.shape_ ? window_.inShape_.data() : nullptr;
+    for (int y = r.top; y < r.bottom; ++y) {
+        Colour* const row = pixels + std::size_t(y) * width;
+        const std::uint8_t* const held = shape ? shape + std::size_t(y) * width : nullptr;
+        for (int x = r.left; x < r.right; ++x) {
+            if (!held || held[x])
+                pixel(x, y, row);
+        }
+    }
 }
 
 void NullSurface::fill(const Rect& area, Colour colour) {
-    const Rect r = intersection(area, clip_);
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x)
-            put(x, y, colour);
-    }
+    if (!window_.platform_.rasterizing())
+        return;
+    forEachPixel(intersection(area, clip_),
+                 [colour](int x, int, Colour* row) { row[x] = colour & 0xFFFFFFu; });
+}
+
+// Only the part of the picture inside the clip is looked at.
+template <class Drawn> void NullSurface::blit(const ImageView& image, Point at, Drawn drawn) {
+    window_.lastPaintImages_.push_back({image.pixels, at});
+    if (!window_.platform_.rasterizing())
+        return;
+    const Rect r = intersection({at.x, at.y, at.x + image.width, at.y + image.height}, clip_);
+    const std::size_t width = std::size_t(image.width);
+    forEachPixel(r, [&](int x, int y, Colour* row) {
+        const std::uint32_t pixel =
+            image.pixels[std::size_t(y - at.y) * width + std::size_t(x - at.x)];
+        if (drawn(pixel))
+            row[x] = pixel & 0xFFFFFFu;
+    });
 }
 
 void NullSurface::drawImage(const ImageView& image, Point at) {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t pixel =
-                image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-            if ((pixel >> 24) != 0)
-                put(at.x + x, at.y + y, pixel);
-        }
-    }
+    blit(image, at, [](std::uint32_t pixel) { return (pixel >> 24) != 0; });
 }
 
 void NullSurface::drawImageKeyed(const ImageView& image, Point at, Colour key) {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t pixel =
-                image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-            if ((pixel & 0xFFFFFFu) != (key & 0xFFFFFFu))
-                put(at.x + x, at.y + y, pixel);
-        }
-    }
+    blit(image, at,
+         [key](std::uint32_t pixel) { return (pixel & 0xFFFFFFu) != (key & 0xFFFFFFu); });
 }
 
 void NullSurface::drawLine(Point from, Point to, Colour colour) {

@@ -22,6 +22,8 @@ public:
 
 private:
     void put(int x, int y, Colour colour);
+    template <class Paint> void forEachPixel(const Rect& r, Paint pixel);
+    template <class Drawn> void blit(const ImageView& image, Point at, Drawn drawn);
 
     NullWindow& window_;
     Rect area_;

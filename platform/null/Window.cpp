@@ -67,6 +67,7 @@ void NullWindow::setClientSize(Size size) {
         return;
     size_ = size;
     pixels_.assign(std::size_t(std::max(0, size.width)) * std::size_t(std::max(0, size.height)), 0);
+    updateShapeMap();
     invalidate({0, 0, size_.width, size_.height});
     platform_.queue({.kind = NullPlatform::Kind::Resized, .window = id_, .size = size_});
 }
@@ -88,6 +89,7 @@ void NullWindow::setShape(std::optional<std::span<const Rect>> banded) {
         shape_.emplace(banded->begin(), banded->end());
     else
         shape_.reset();
+    updateShapeMap();
     invalidate({0, 0, size_.width, size_.height});
 }
 
@@ -134,10 +136,20 @@ Colour NullWindow::pixel(int x, int y) const {
 bool NullWindow::holds(Point at) const {
     if (!Rect{0, 0, size_.width, size_.height}.contains(at))
         return false;
+    return !shape_ || inShape_[std::size_t(at.y) * std::size_t(size_.width) + std::size_t(at.x)];
+}
+
+// One flag per client pixel, so that painting asks the shape in one step.
+void NullWindow::updateShapeMap() {
+    inShape_.assign(shape_ ? pixels_.size() : 0, 0);
     if (!shape_)
-        return true;
-    return std::any_of(shape_->begin(), shape_->end(),
-                       [&](const Rect& r) { return r.contains(at); });
+        return;
+    for (const Rect& band : *shape_) {
+        const Rect r = intersection(band, {0, 0, size_.width, size_.height});
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                inShape_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)] = 1;
+    }
 }
 
 void NullWindow::paintNow() {
@@ -146,6 +158,7 @@ void NullWindow::paintNow() {
     if (area.empty())
         return;
     ++paintCount_;
+    lastPaintImages_.clear();
     NullSurface surface(*this, area);
     client_.paint(surface, area);
 }

@@ -155,7 +155,13 @@ private:
     std::map<TimerId, Timer> timers_;
     TimerId lastTimerId_ = 0;
     bool quitPosted_ = false;
-    std::vector<pid_t> children_;
+    // The desktop handlers started and not reaped yet (Shell.cpp).
+    struct Child {
+        pid_t pid;
+        int pidfd; // -1 when the kernel gave none
+        std::string target;
+    };
+    std::vector<Child> children_;
 
     mutable std::map<std::tuple<std::string, int, bool, bool>, OpenFont> fonts_;
     // Keyed by the pixels' address, size and key (-1: no key, alpha only).

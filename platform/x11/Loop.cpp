@@ -3,10 +3,11 @@
 // handleEvent() does exactly one thing per call, in this order of rank:
 // the posted quit; an X event (input first, in the order the server sent
 // it); a lost mouse capture; one window's pending repaint; one due timer
-// tick.  When nothing is due it blocks in poll() on the connection with the
-// time to the next due timer as its timeout, so an idle program does not
-// wake up.  Nothing is held across a client callback, so a handler may run
-// handleEvent() again (a modal dialog) or destroy its own window.
+// tick.  When nothing is due it blocks in poll() on the connection (and on
+// the desktop handlers it started, Shell.cpp) with the time to the next due
+// timer as its timeout, so an idle program does not wake up.  Nothing is
+// held across a client callback, so a handler may run handleEvent() again
+// (a modal dialog) or destroy its own window.
 //
 // Timers are periodic on the monotonic clock.  While a shown window has not
 // had its first paint on the screen, ticks wait (at most HoldLimit, so a
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -24,6 +26,8 @@ namespace {
 constexpr auto HoldLimit = std::chrono::seconds(2);
 // More live timers than this is a leak in the caller; startTimer refuses.
 constexpr std::size_t MaxTimers = 1024;
+// How often a desktop handler without a pidfd is looked at.
+constexpr int ChildPollMs = 100;
 
 } // namespace
 
@@ -80,12 +84,21 @@ bool X11Platform::handleEvent() {
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
             timeout = int(std::clamp<long long>(wait, 0, 24 * 3600 * 1000));
         }
+        // A started desktop handler's end wakes us too, to reap it and tell
+        // of its failure at once; one without a pidfd is looked at often.
+        std::vector<pollfd> waitFor{{ConnectionNumber(display_), POLLIN, 0}};
+        for (const Child& child : children_) {
+            if (child.pidfd >= 0) {
+                waitFor.push_back({child.pidfd, POLLIN, 0});
+            } else if (timeout < 0 || timeout > ChildPollMs) {
+                timeout = ChildPollMs;
+            }
+        }
         XFlush(display_);
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, timeout);
-        // Whatever woke us (input, a hang-up, the timeout), the next round
-        // finds it: XPending reads and, if the server is gone, ends the
-        // program through the IO error handler.
+        poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
+        // Whatever woke us (input, a hang-up, a child's end, the timeout),
+        // the next round finds it: XPending reads and, if the server is gone,
+        // ends the program through the IO error handler.
     }
 }
 

@@ -101,16 +101,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         scratch_ = pattern;
         opened_ = scratch_ + "/opened";
-        const std::string handler = scratch_ + "/xdg-open";
-        {
-            std::ofstream script(handler);
-            script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" << opened_
-                   << "'; done\n";
-        }
-        chmod(handler.c_str(), 0755);
-        const char* path = std::getenv("PATH");
-        program_ = desktop().start(TUMBALO_PROGRAM, {},
-                                   {"PATH=" + scratch_ + ":" + (path ? path : "/usr/bin:/bin")});
+        program_ = desktop().start(TUMBALO_PROGRAM, {}, {"PATH=" + programPath()});
         die_ = desktop().findWindow(program_->pid());
         ASSERT_NE(die_, 0u) << "no die window; stderr: " << program_->errors();
         ASSERT_TRUE(waitForFace()) << "no first face";
@@ -132,6 +123,25 @@ protected:
     }
 
     static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    // The program's PATH: the stand-in handler's folder first, then the
+    // test's own.
+    virtual std::string programPath() {
+        writeHandler(scratch_, 0, 0755);
+        const char* path = std::getenv("PATH");
+        return scratch_ + ":" + (path ? path : "/usr/bin:/bin");
+    }
+    // A stand-in handler in `folder` that records its arguments and ends
+    // with `status`.
+    void writeHandler(const std::string& folder, int status, mode_t mode) {
+        const std::string handler = folder + "/xdg-open";
+        {
+            std::ofstream script(handler);
+            script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" << opened_
+                   << "'; done\nexit " << status << "\n";
+        }
+        chmod(handler.c_str(), mode);
+    }
 
     // Clicks the information button and waits for the dialog to show its
     // program name.
@@ -488,6 +498,75 @@ TEST(AboutDialogAtTwiceTheDensity, OpensScaledAndItsOkButtonClosesItAtItsNewPlac
     desktop.requestClose(die);
     EXPECT_EQ(program->waitForExit(), 0);
 }
+
+// The desktop handler missing, failing or not runnable: each link click says
+// so on standard error with its target, the dialog stays open, the program
+// goes on, and once the dialog is closed the die rolls as ever.
+struct LinkFailure {
+    const char* name;
+    int handlerStatus; // the stand-in's exit status; -1: there is none
+    mode_t handlerMode;
+    const char* reason; // what standard error gives as the cause
+};
+
+void PrintTo(const LinkFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class AboutDialogLinkFailure : public AboutDialog,
+                               public ::testing::WithParamInterface<LinkFailure> {
+protected:
+    // A PATH of one folder of the test's own, so that no xdg-open of the
+    // machine's is found.
+    std::string programPath() override {
+        const std::string folder = scratch_ + "/bin";
+        std::filesystem::create_directory(folder);
+        if (GetParam().handlerStatus >= 0)
+            writeHandler(folder, GetParam().handlerStatus, GetParam().handlerMode);
+        return folder;
+    }
+};
+
+TEST_P(AboutDialogLinkFailure, IsToldOnStandardErrorAndTheProgramGoesOn) {
+    const LinkFailure& failure = GetParam();
+    const platform::Font link{"MS Sans Serif", -11, false, false, true};
+    const std::string email = "\"mailto:" + MakerEmail + "\"", web = "\"" + MakerWeb + " \"";
+    const auto told = [&](const std::string& target) {
+        const std::string errors = program_->errors();
+        return errors.find("tumbalo: cannot open " + target + ": " + failure.reason) !=
+               std::string::npos;
+    };
+    clickAt(80 + 5, 80 + 6);
+    // Nothing else happens meanwhile: the message comes by itself.
+    EXPECT_TRUE(e2e::waitUntil([&] { return told(email); })) << program_->errors();
+    clickAt(80 + measure(MakerWeb + " ", link).width - 2, 96 + 6);
+    EXPECT_TRUE(e2e::waitUntil([&] { return told(web); })) << program_->errors();
+    if (failure.handlerStatus > 0 && (failure.handlerMode & 0100))
+        EXPECT_EQ(opened(),
+                  (std::vector<std::string>{"[mailto:" + MakerEmail + "]", "[" + MakerWeb + " ]"}))
+            << "the handler was not run";
+    else
+        EXPECT_TRUE(opened().empty()) << ::testing::PrintToString(opened());
+    EXPECT_TRUE(desktop().viewable(about_)) << "the dialog closed";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt) << program_->errors();
+
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); })) << "OK did not close";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
+    desktop().key("Return");
+    EXPECT_TRUE(sawBlank(10)) << "Enter did not roll";
+    EXPECT_TRUE(waitForFace()) << "no face after the roll";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt) << program_->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AboutDialogLinkFailure,
+    ::testing::Values(
+        LinkFailure{"NoHandlerOnPath", -1, 0, "cannot start xdg-open: No such file or directory"},
+        LinkFailure{"HandlerFails", 1, 0755, "xdg-open: error in its command line (exit status 1)"},
+        LinkFailure{"HandlerNotExecutable", 0, 0644, "cannot start xdg-open: Permission denied"}),
+    [](const ::testing::TestParamInfo<LinkFailure>& p) { return p.param.name; });
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -250,6 +251,9 @@ TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
     ASSERT_TRUE(probe->waitForLine("paint"));
     bare.killServer();
     EXPECT_EQ(probe->waitForExit(), 1);
+    ASSERT_TRUE(probe->waitStatus().has_value());
+    EXPECT_TRUE(WIFEXITED(*probe->waitStatus())) << "ended by a signal";
+    EXPECT_FALSE(WCOREDUMP(*probe->waitStatus()));
     EXPECT_NE(
         probe->errors().find("lost the connection to the X server on display " + bare.display()),
         std::string::npos)

@@ -184,6 +184,7 @@ std::optional<int> Program::waitForExit(double seconds) {
             }
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                waitStatus_ = status;
                 exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             return exitCode_.has_value();

@@ -57,6 +57,8 @@ public:
     // The exit code once it has ended within `seconds`; no value if it runs
     // on (or was ended by a signal, reported as 128 + the signal).
     std::optional<int> waitForExit(double seconds = DefaultDeadline);
+    // Once it has ended: the status as waitpid gave it (WIFSIGNALED, WCOREDUMP...).
+    std::optional<int> waitStatus() const { return waitStatus_; }
     // Complete lines printed so far on standard output.
     std::vector<std::string> lines();
     bool waitForLine(const std::string& line, double seconds = DefaultDeadline);
@@ -72,6 +74,7 @@ private:
     std::string outText_;
     std::string errText_;
     std::optional<int> exitCode_;
+    std::optional<int> waitStatus_;
 };
 
 enum class ShapeKind { Bounding, Input };

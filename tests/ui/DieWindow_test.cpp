@@ -2,6 +2,8 @@
 // meets them, from start-up to shutdown.
 #include "tests/ui/Program.h"
 
+#include <functional>
+
 namespace {
 
 using namespace uitest;
@@ -94,6 +96,88 @@ TEST(DieWindow, WithoutATimerTheRollShowsOneErrorBoxAndTheDieStaysBlank) {
     program.system.after(10, lookAndDismiss);
     program.system.advance(1000);
     EXPECT_EQ(boxesSeen, 1);
+    EXPECT_TRUE(program.blank());
+}
+
+// Once stalled, the die stays blank for the rest of the run whichever way
+// the user rolls, also when timers could be had again; no second box comes;
+// the window's other commands go on working.
+TEST(DieWindow, StalledItStaysBlankThroughEveryTriggerAndTheOtherCommandsWork) {
+    using platform::Button;
+    using platform::Point;
+    constexpr Point RollPicture{20, 40}, Skin{100, 170}, InfoArea{136, 15}, MinimiseArea{166, 36};
+    constexpr Point PipMiddles[] = {{68, 60},   {132, 60}, {68, 100}, {100, 100},
+                                    {132, 100}, {68, 140}, {132, 140}};
+    Program program;
+    program.showFirstFace();
+    NullPlatform& system = program.system;
+    NullWindow& window = program.dieWindow();
+    // What the pip middles show with no pip, taken from a blank die.
+    program.pressEnter();
+    system.runUntilIdle();
+    std::vector<platform::Colour> blankScreen;
+    for (Point p : PipMiddles)
+        blankScreen.push_back(window.pixel(p.x, p.y));
+    system.advance(100);
+    ASSERT_FALSE(program.blank());
+
+    // Any window but the two forms is an error box: count it and press OK.
+    int boxes = 0;
+    std::function<void()> dismissBoxes = [&] {
+        for (NullWindow* w : system.windows()) {
+            if (w->visible() && w != &window && w->title() == "Tumbalo" &&
+                (AboutForm->window() == nullptr || w != &system.window(AboutForm->window()))) {
+                ++boxes;
+                system.type(Key::Enter, 13);
+                break;
+            }
+        }
+        system.after(5, dismissBoxes);
+    };
+    system.after(5, dismissBoxes);
+
+    system.refuseTimers(true);
+    program.pressEnter();
+    system.advance(100);
+    ASSERT_EQ(boxes, 1) << "the failed start of the timer showed no box";
+    ASSERT_TRUE(program.blank());
+
+    const std::function<void()> triggers[] = {
+        [&] { program.pressEnter(); },
+        [&] { system.click(window, RollPicture); },
+        [&] { system.doubleClick(window, Skin); },
+        [&] { system.click(window, Skin, Button::Right); },
+    };
+    for (bool timersToHave : {false, true}) {
+        system.refuseTimers(!timersToHave);
+        for (const auto& roll : triggers) {
+            roll();
+            system.advance(500);
+        }
+    }
+    EXPECT_EQ(boxes, 1) << "a further roll showed a further box";
+    EXPECT_TRUE(program.blank());
+    EXPECT_EQ(system.runningTimers(), 0u);
+    std::vector<platform::Colour> screen;
+    for (Point p : PipMiddles)
+        screen.push_back(window.pixel(p.x, p.y));
+    EXPECT_EQ(screen, blankScreen) << "a pip shows on the screen";
+
+    // The information button still opens the About dialog, which closes.
+    bool aboutOpened = false;
+    system.after(10, [&] {
+        aboutOpened = AboutForm->Visible;
+        system.requestClose(system.window(AboutForm->window()));
+    });
+    system.click(window, InfoArea);
+    system.advance(50);
+    EXPECT_TRUE(aboutOpened);
+    EXPECT_FALSE(AboutForm->Visible);
+    // And the minimise button still minimises.
+    system.click(window, MinimiseArea);
+    system.runUntilIdle();
+    EXPECT_EQ(window.state(), platform::WindowState::Minimized);
+    EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(program.blank());
 }
 

@@ -1,0 +1,486 @@
+// The built program when the world around it fails, and what a whole run
+// leaves behind.
+//
+// Server loss: the program runs on a server of its own, which is killed as a
+// crash would end it; the program must end at once with exit code 1 and its
+// reason on standard error, not by a signal and without a core dump.
+//
+// Footprint: one scripted run (rolls by clicks and keys, the About dialog and
+// both its links, minimise and restore, a drag, close) under strace, which
+// follows the program's threads but not the desktop handler it starts (the
+// processes it clones are left out of the log's reading).  No file may be
+// opened for writing or created, nothing unlinked, renamed, made, chmod-ed,
+// truncated...  And the server must hold the same shared state before and
+// after: the root window's properties (watched all along, too), the top-level
+// windows, the font path, the keyboard and pointer settings.  The program's
+// own windows' properties are its own and not looked at.
+#include "tests/e2e/Assets.h"
+#include "tests/e2e/Desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: its macros (None, Bool...) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// Places on the die window, in client pixels, and on the About dialog.
+constexpr int Left = 356, Top = 219;
+constexpr std::array<int, 2> RollPicture{20, 40}, Ball{100, 170}, Drag{100, 180},
+    MinimiseArea{166, 36}, InfoArea{136, 15};
+constexpr std::array<int, 2> EmailLink{85, 86}, WebLink{85, 102};
+constexpr std::array<std::array<int, 2>, 7> PipMiddles{
+    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+
+std::string scratchFolder(const char* what) {
+    std::string pattern = std::string("/tmp/tumbalo-") + what + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
+    return pattern;
+}
+
+// ---- Server loss -------------------------------------------------------------
+
+struct ServerLoss {
+    const char* name;
+    bool windowManager;
+    bool aboutOpen; // the server dies while the About dialog's loop runs
+};
+
+void PrintTo(const ServerLoss& loss, std::ostream* out) {
+    *out << loss.name;
+}
+
+class ProgramServerLoss : public ::testing::TestWithParam<ServerLoss> {};
+
+TEST_P(ProgramServerLoss, EndsWithExitCodeOneAndItsReasonNotBySignalNorCoreDump) {
+    const ServerLoss& loss = GetParam();
+    // Let a crash dump core, so that one would show in the wait status.
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    const bool hadCore = std::filesystem::exists("core");
+
+    e2e::Desktop server(loss.windowManager);
+    auto program = server.start(TUMBALO_PROGRAM);
+    const unsigned long die = server.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    // Painted: the ball shows as the skin has it.
+    const std::uint32_t ball = e2e::asset("skin.png").at(Ball[0], Ball[1]) & 0xFFFFFF;
+    ASSERT_TRUE(
+        e2e::waitUntil([&] { return server.pixel(Left + Ball[0], Top + Ball[1]) == ball; }));
+    if (loss.aboutOpen) {
+        server.movePointer(Left + InfoArea[0], Top + InfoArea[1]);
+        server.click(1);
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            auto windows = server.windowsOf(program->pid());
+            return std::any_of(windows.begin(), windows.end(),
+                               [&](unsigned long w) { return w != die && server.viewable(w); });
+        })) << "no About dialog";
+    }
+
+    server.killServer();
+    EXPECT_EQ(program->waitForExit(), 1) << program->errors();
+    ASSERT_TRUE(program->waitStatus().has_value());
+    const int status = *program->waitStatus();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_FALSE(WCOREDUMP(status));
+    EXPECT_FALSE(std::filesystem::exists("core." + std::to_string(program->pid())));
+    if (!hadCore) {
+        EXPECT_FALSE(std::filesystem::exists("core"));
+    }
+    EXPECT_NE(program->errors().find("tumbalo: lost the connection to the X server on display " +
+                                     server.display() + "\n"),
+              std::string::npos)
+        << program->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ProgramServerLoss,
+    ::testing::Values(ServerLoss{"BareServerFaceShown", false, false},
+                      ServerLoss{"WithWindowManagerAboutDialogOpen", true, true}),
+    [](const ::testing::TestParamInfo<ServerLoss>& p) { return std::string(p.param.name); });
+
+// ---- Footprint ---------------------------------------------------------------
+
+// The root properties in which the window manager keeps its lists of
+// windows and the active one: they change with every window, ours too.
+const std::set<std::string> WindowManagersLists{"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
+                                                "_NET_ACTIVE_WINDOW"};
+
+// The server's state that outlives a client, as text, one item a line; of
+// the window manager's lists only that they are there.
+std::string sharedState(Display* d) {
+    std::ostringstream out;
+    const Window root = DefaultRootWindow(d);
+    int count = 0;
+    Atom* properties = XListProperties(d, root, &count);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < count; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string value;
+        if (XGetWindowProperty(d, root, properties[i], 0, 1 << 24, False, AnyPropertyType, &type,
+                               &format, &n, &after, &data) == Success &&
+            data) {
+            const std::size_t unit = format == 32 ? sizeof(long) : std::size_t(format / 8);
+            value.assign(reinterpret_cast<const char*>(data), n * unit);
+            XFree(data);
+        }
+        char* name = XGetAtomName(d, properties[i]);
+        std::ostringstream line;
+        line << "root property " << name;
+        if (!WindowManagersLists.contains(name))
+            line << ": type " << type << ", format " << format << ", "
+                 << std::hash<std::string>{}(value) << " (" << value.size() << " bytes)";
+        items.emplace_back(name, line.str());
+        XFree(name);
+    }
+    if (properties)
+        XFree(properties);
+    std::sort(items.begin(), items.end());
+    for (const auto& item : items)
+        out << item.second << "\n";
+
+    Window rootReturn = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, root, &rootReturn, &parent, &children, &n)) {
+        std::vector<Window> tops(children, children + n);
+        std::sort(tops.begin(), tops.end());
+        out << "top-level windows:";
+        for (Window w : tops)
+            out << " " << w;
+        out << "\n";
+        XFree(children);
+    }
+    int paths = 0;
+    char** fontPath = XGetFontPath(d, &paths);
+    out << "font path:";
+    for (int i = 0; i < paths; ++i)
+        out << " " << fontPath[i];
+    out << "\n";
+    XFreeFontPath(fontPath);
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(d, &low, &high);
+    KeySym* keys = XGetKeyboardMapping(d, KeyCode(low), high - low + 1, &perCode);
+    out << "keyboard mapping: "
+        << std::hash<std::string>{}(
+               std::string(reinterpret_cast<const char*>(keys),
+                           std::size_t((high - low + 1) * perCode) * sizeof(KeySym)))
+        << "\n";
+    XFree(keys);
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(d, &keyboard);
+    out << "keyboard control: " << keyboard.key_click_percent << " " << keyboard.bell_percent << " "
+        << keyboard.bell_pitch << " " << keyboard.bell_duration << " " << keyboard.led_mask << " "
+        << keyboard.global_auto_repeat << "\n";
+    unsigned char buttons[32] = {};
+    const int buttonCount = XGetPointerMapping(d, buttons, sizeof buttons);
+    int accelerationNumerator = 0, accelerationDenominator = 0, threshold = 0;
+    XGetPointerControl(d, &accelerationNumerator, &accelerationDenominator, &threshold);
+    out << "pointer: " << std::string(reinterpret_cast<const char*>(buttons), buttonCount).size()
+        << " buttons " << std::hash<std::string>{}(std::string(buttons, buttons + buttonCount))
+        << ", acceleration " << accelerationNumerator << "/" << accelerationDenominator << " from "
+        << threshold << "\n";
+    int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+    XGetScreenSaver(d, &timeout, &interval, &blanking, &exposures);
+    out << "screen saver: " << timeout << " " << interval << " " << blanking << " " << exposures
+        << "\n";
+    int hosts = 0;
+    Bool accessOn = False;
+    XHostAddress* list = XListHosts(d, &hosts, &accessOn);
+    out << "access control: " << accessOn << ", " << hosts << " hosts\n";
+    if (list)
+        XFree(list);
+    return out.str();
+}
+
+// The lines of `text` not in `other`.
+std::string linesNotIn(const std::string& text, const std::string& other) {
+    std::istringstream in(text);
+    std::set<std::string> known;
+    std::istringstream o(other);
+    for (std::string line; std::getline(o, line);)
+        known.insert(line);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (!known.contains(line))
+            out += "  " + line + "\n";
+    return out;
+}
+
+// The calls that change the file system whatever their arguments.
+const std::set<std::string> FileSystemWrites{
+    "creat",     "unlink",      "unlinkat",     "rename",       "renameat",  "renameat2",
+    "mkdir",     "mkdirat",     "rmdir",        "chmod",        "fchmod",    "fchmodat",
+    "chown",     "fchown",      "lchown",       "fchownat",     "truncate",  "ftruncate",
+    "link",      "linkat",      "symlink",      "symlinkat",    "mknod",     "mknodat",
+    "utime",     "utimes",      "utimensat",    "futimesat",    "setxattr",  "lsetxattr",
+    "fsetxattr", "removexattr", "lremovexattr", "fremovexattr", "fallocate",
+};
+// And the opens that do with a flag that writes.
+const std::set<std::string> Opens{"open", "openat", "openat2"};
+const std::set<std::string> Clones{"clone", "clone3", "fork", "vfork"};
+
+std::string traceFilter() {
+    std::string filter = "trace=";
+    for (const auto* set : {&FileSystemWrites, &Opens, &Clones})
+        for (const std::string& call : *set)
+            filter += call + ",";
+    filter.pop_back();
+    return filter;
+}
+
+// A call of the log: the process, the call's name and its whole line, with
+// an interrupted call's two halves joined.
+struct Call {
+    pid_t pid;
+    std::string name;
+    std::string line;
+};
+
+std::vector<Call> readTrace(const std::string& log) {
+    static const std::regex start(R"(^(\d+) +([a-z0-9_]+)\()");
+    static const std::regex resumed(R"(^(\d+) +<\.\.\. ([a-z0-9_]+) resumed>(.*)$)");
+    std::ifstream in(log);
+    std::vector<Call> calls;
+    std::map<pid_t, std::string> unfinished;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, resumed)) {
+            const pid_t pid = std::stoi(m[1]);
+            calls.push_back({pid, m[2], unfinished[pid] + m[3].str()});
+            unfinished.erase(pid);
+        } else if (std::regex_search(line, m, start)) {
+            const pid_t pid = std::stoi(m[1]);
+            const auto cut = line.find(" <unfinished ...>");
+            if (cut != std::string::npos)
+                unfinished[pid] = line.substr(0, cut);
+            else
+                calls.push_back({pid, m[2], line});
+        }
+    }
+    return calls;
+}
+
+class Footprint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = scratchFolder("footprint");
+        std::filesystem::create_directories(scratch_ + "/home");
+        std::filesystem::create_directories(scratch_ + "/bin");
+        opened_ = scratch_ + "/opened";
+        const std::string handler = scratch_ + "/bin/xdg-open";
+        {
+            std::ofstream script(handler);
+            script << "#!/bin/sh\nprintf '[%s]\\n' \"$1\" >> '" << opened_ << "'\n";
+        }
+        chmod(handler.c_str(), 0755);
+        watcher_ = XOpenDisplay(desktop().display().c_str());
+        ASSERT_NE(watcher_, nullptr);
+    }
+    void TearDown() override {
+        if (watcher_)
+            XCloseDisplay(watcher_);
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+
+    static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    void clickOn(unsigned long window, std::array<int, 2> at, int button = 1) {
+        const auto origin = desktop().position(window);
+        desktop().movePointer(origin[0] + at[0], origin[1] + at[1]);
+        desktop().click(button);
+    }
+    // Whether the die shows a pip at any of its seven places.
+    bool anyPip(unsigned long die) {
+        const auto origin = desktop().position(die);
+        const auto box = desktop().pixels({origin[0] + 68, origin[1] + 60, 65, 81});
+        if (box.size() != 65u * 81u)
+            return false;
+        return std::any_of(PipMiddles.begin(), PipMiddles.end(), [&](const auto& p) {
+            return box[std::size_t((p[1] - 60) * 65 + p[0] - 68)] == pipColour_;
+        });
+    }
+    std::vector<std::string> opened() {
+        std::ifstream in(opened_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::string scratch_, opened_;
+    Display* watcher_ = nullptr;
+    const std::uint32_t pipColour_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
+};
+
+TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
+    const std::string before = sharedState(watcher_);
+    XSelectInput(watcher_, DefaultRootWindow(watcher_), PropertyChangeMask);
+    XSync(watcher_, False);
+
+    const std::string log = scratch_ + "/trace";
+    const char* path = std::getenv("PATH");
+    // -D: strace runs beside, so the program is the rig's child itself.
+    auto program =
+        desktop().start(STRACE, {"-D", "-f", "-q", "-o", log, "-e", traceFilter(), TUMBALO_PROGRAM},
+                        {"PATH=" + scratch_ + "/bin:" + (path ? path : "/usr/bin:/bin"),
+                         "HOME=" + scratch_ + "/home"});
+    const unsigned long die = desktop().findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    ASSERT_TRUE(e2e::waitUntil([&] { return anyPip(die); })) << "no first face";
+
+    // Rolls by clicks and keys.  Whether each rolls is the input tests' to
+    // prove; here each must at least leave a face.  A left press on the ball
+    // starts a window move: the drag below is the one.
+    const auto rollBy = [&](const std::function<void()>& input, const char* what) {
+        input();
+        EXPECT_TRUE(e2e::waitUntil([&] { return anyPip(die); })) << "no face after " << what;
+    };
+    rollBy([&] { clickOn(die, RollPicture); }, "a click on the roll picture");
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die; }));
+    rollBy([&] { desktop().key("Return"); }, "Enter");
+    rollBy([&] { desktop().key("Return"); }, "a second Enter");
+    rollBy([&] { clickOn(die, Ball, 3); }, "a right click on the ball");
+    rollBy(
+        [&] {
+            clickOn(die, RollPicture);
+            clickOn(die, RollPicture);
+        },
+        "a double-click on the roll picture");
+
+    // The About dialog and both its links.
+    clickOn(die, InfoArea);
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        for (unsigned long w : desktop().windowsOf(program->pid()))
+            if (w != die && desktop().viewable(w))
+                about = w;
+        return about != 0;
+    })) << "no About dialog";
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        const auto origin = desktop().position(about);
+        const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
+        return std::find(name.begin(), name.end(), 0xFF0000u) != name.end();
+    })) << "the dialog shows no name";
+    clickOn(about, EmailLink);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; })) << "the e-mail link";
+    clickOn(about, WebLink);
+    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 2; })) << "the web link";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }));
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+
+    // Minimise, and back through the window manager.
+    clickOn(die, MinimiseArea);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(die) == 3; })) << "not minimised";
+    desktop().activate(die);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(die) == 1 && desktop().viewable(die);
+    })) << "not restored";
+
+    // A drag by 60, 40 in small steps: the window manager takes the pointer
+    // only once it has read the request.
+    const auto from = desktop().position(die);
+    const int x = from[0] + Drag[0], y = from[1] + Drag[1];
+    desktop().movePointer(x, y);
+    desktop().press(1);
+    int step = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        step = std::min(step + 1, 10);
+        desktop().movePointer(x + 60 * step / 10, y + 40 * step / 10);
+        return desktop().position(die) != from;
+    })) << "the drag did not move the window";
+    for (; step <= 20; ++step)
+        desktop().movePointer(x + 60 * step / 20, y + 40 * step / 20);
+    desktop().movePointer(x + 60, y + 40);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().position(die) == std::array<int, 2>{from[0] + 60, from[1] + 40};
+    })) << "the window did not follow the drag";
+    desktop().release(1);
+
+    // Close, through the window manager: a move it may still run after the
+    // drag's release must not catch a click meant for the close button.
+    desktop().requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        std::ifstream in(log);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        return text.find(std::to_string(program->pid()) + " +++ exited with 0 +++") !=
+               std::string::npos;
+    })) << "strace did not see the program end";
+
+    // The log, without the processes the program started.
+    const std::vector<Call> calls = readTrace(log);
+    std::set<pid_t> started;
+    static const std::regex result(R"(\) += (\d+)$)");
+    for (const Call& call : calls) {
+        std::smatch m;
+        if (Clones.contains(call.name) && call.line.find("CLONE_THREAD") == std::string::npos &&
+            std::regex_search(call.line, m, result))
+            started.insert(std::stoi(m[1]));
+    }
+    EXPECT_EQ(started.size(), 2u) << "not one desktop handler per link click";
+    std::string offending;
+    int opens = 0;
+    for (const Call& call : calls) {
+        if (started.contains(call.pid))
+            continue;
+        bool writes = FileSystemWrites.contains(call.name);
+        if (Opens.contains(call.name)) {
+            ++opens;
+            for (const char* flag :
+                 {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE"})
+                writes |= call.line.find(flag) != std::string::npos;
+        }
+        if (writes)
+            offending += "  " + call.line + "\n";
+    }
+    EXPECT_GT(opens, 10) << "the trace holds hardly any opens: did strace trace the program?";
+    EXPECT_EQ(offending, "") << "calls that write to the file system:\n" << offending;
+
+    // The server: the window manager's windows go, and its lists empty again.
+    std::string after;
+    e2e::waitUntil([&] { return (after = sharedState(watcher_)) == before; }, 10);
+    EXPECT_EQ(linesNotIn(after, before), "") << "shared state now, not before the run";
+    EXPECT_EQ(linesNotIn(before, after), "") << "shared state before the run, not now";
+    // All along, the root's properties changed only where the window manager
+    // keeps its lists of windows.
+    std::set<std::string> changed;
+    XSync(watcher_, False);
+    while (XPending(watcher_) > 0) {
+        XEvent event;
+        XNextEvent(watcher_, &event);
+        if (event.type != PropertyNotify)
+            continue;
+        char* name = XGetAtomName(watcher_, event.xproperty.atom);
+        if (name && !WindowManagersLists.contains(name))
+            changed.insert(name);
+        if (name)
+            XFree(name);
+    }
+    EXPECT_TRUE(changed.empty()) << "root properties changed during the run: "
+                                 << ::testing::PrintToString(changed);
+}
+
+} // namespace
