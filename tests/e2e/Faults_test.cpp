@@ -423,12 +423,17 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     // drag's release must not catch a click meant for the close button.
     desktop().requestClose(die);
     EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+    // strace pads the process number to a width of its own.
+    const std::regex ended("(^|\n)" + std::to_string(program->pid()) +
+                           " +\\+\\+\\+ exited with 0 \\+\\+\\+");
+    std::string text;
     ASSERT_TRUE(e2e::waitUntil([&] {
         std::ifstream in(log);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        return text.find(std::to_string(program->pid()) + " +++ exited with 0 +++") !=
-               std::string::npos;
-    })) << "strace did not see the program end";
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        return std::regex_search(text, ended);
+    })) << "strace did not see the program ("
+        << program->pid() << ") end; its log ends:\n"
+        << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
 
     // The log, without the processes the program started.
     const std::vector<Call> calls = readTrace(log);
