@@ -27,6 +27,11 @@ Picture decodePng(std::span<const std::uint8_t> png, const std::string& name) {
     picture.pixels.resize(std::size_t(image.width) * image.height);
     if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
         throw PictureError("cannot decode picture " + name + ": " + image.message);
+    // Drawing knows transparent and opaque pixels only, and draws a partly
+    // transparent one as it is: so it is opaque here too.
+    for (std::uint32_t& pixel : picture.pixels)
+        if (pixel >> 24 != 0)
+            pixel |= 0xFF000000u;
     return picture;
 }
 
