@@ -32,9 +32,10 @@ public:
 // Reads a stored shape into y-x banded rectangles.  Returns no value when the
 // window is to stay rectangular: a byte count of 0, or region data from which
 // no region can be made (wrong header size or type, more rectangles than
-// bytes).  Empty rectangles are skipped and overlapping ones united, as the
-// window system does when it makes a region.  Throws MaskError when the
-// stream holds fewer bytes than its count announces.
+// bytes, or so many rectangles across so many bands that banding them would
+// take more than 2^22 steps, far beyond any window's shape).  Empty rectangles are skipped and
+// overlapping ones united, as the window system does when it makes a region.  Throws MaskError when
+// the stream holds fewer bytes than its count announces.
 std::optional<std::vector<Rect>> decodeMask(std::span<const std::uint8_t> stored);
 
 // The union of the rectangles as a y-x banded list: sorted by top, then left;

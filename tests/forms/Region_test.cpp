@@ -54,6 +54,25 @@ TEST(Region, NoShapeOrUnusableRegionDataLeavesTheWindowRectangular) {
         EXPECT_EQ(forms::decodeMask(c.bytes), std::nullopt) << c.what;
 }
 
+TEST(Region, ManyRowsBandInOneSweepButTooCostlyDataLeavesTheWindowRectangular) {
+    // A tall shape of one run per row: banding it once took every row times
+    // every rectangle, minutes for these 65536 rows.
+    std::vector<Rect> rows;
+    for (int y = 0; y < 65536; ++y)
+        rows.push_back({y % 2, y, 10, y + 1});
+    EXPECT_EQ(forms::decodeMask(forms::encodeMask(rows)), rows);
+
+    // 2100 tall columns crossed by 2100 rows: each of some 4200 bands is
+    // crossed by every column, and the banded list would run to millions of
+    // rectangles.  No window has such a shape.
+    std::vector<Rect> grid;
+    for (int i = 0; i < 2100; ++i) {
+        grid.push_back({3 * i, 0, 3 * i + 1, 4 * 2100});
+        grid.push_back({0, 4 * i + 1, 3 * 2100, 4 * i + 2});
+    }
+    EXPECT_EQ(forms::decodeMask(forms::encodeMask(grid)), std::nullopt);
+}
+
 TEST(Region, ADamagedStreamIsAnError) {
     EXPECT_THROW(forms::decodeMask(stored({})), forms::MaskError);
     EXPECT_THROW(forms::decodeMask(stored({-4, 0})), forms::MaskError);
