@@ -38,17 +38,31 @@ TEST(Picture, PartlyTransparentPixelsDecodeOpaqueInTheirOwnColour) {
     EXPECT_EQ(picture.at(1, 1), 0xFF102030u);
 }
 
-TEST(Picture, DamagedOrOversizedFilesAreErrorsNamingThePicture) {
+TEST(Picture, DamagedOrOversizedFilesAreErrorsThatNameThePictureAndSayWhy) {
     const std::vector<std::uint8_t> good = png(3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00));
+    // After the signature and IHDR (8 + 25 bytes), a text chunk that
+    // announces a gigabyte: libpng would allocate it before reading on.
+    std::vector<std::uint8_t> huge(good.begin(), good.begin() + 33);
+    const std::uint8_t text[] = {0x40, 0, 0, 0, 't', 'E', 'X', 't', 'k', 0, 'v'};
+    huge.insert(huge.end(), std::begin(text), std::end(text));
+    huge.insert(huge.end(), good.begin() + 33, good.end());
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        const char* says;
     } cases[] = {
-        {"empty", {}},
-        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
-        {"cut in the header", {good.begin(), good.begin() + 20}},
-        {"cut in the pixel data", {good.begin(), good.end() - 20}},
-        {"wider than any artwork", png(4097, 1, std::vector<std::uint32_t>(4097))},
+        {"empty", {}, "cannot read picture broken.png: "},
+        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "cannot read picture broken.png: "},
+        {"cut in the header",
+         {good.begin(), good.begin() + 20},
+         "cannot read picture broken.png: its IHDR chunk runs past the end of the file"},
+        {"cut in the last chunk",
+         {good.begin(), good.end() - 6},
+         "cannot read picture broken.png: the file ends before its IEND chunk"},
+        {"a chunk longer than the file", huge,
+         "cannot read picture broken.png: its tEXt chunk runs past the end of the file"},
+        {"wider than any artwork", png(4097, 1, std::vector<std::uint32_t>(4097)),
+         "picture broken.png has an unusable size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,8 +70,7 @@ TEST(Picture, DamagedOrOversizedFilesAreErrorsNamingThePicture) {
             forms::decodePng(c.bytes, "broken.png");
             ADD_FAILURE() << "decoded";
         } catch (const forms::PictureError& error) {
-            EXPECT_NE(std::string(error.what()).find("broken.png"), std::string::npos)
-                << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind(c.says, 0), 0u) << error.what();
         }
     }
     EXPECT_EQ(forms::decodePng(good, "good.png").pixels.size(), 6u);
