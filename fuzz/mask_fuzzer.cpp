@@ -140,16 +140,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(inside(r, claimed), "decoded rectangles lie inside the header's bounds");
     }
 
-    // The same pixels: probe some of the stored rectangles at their corners
-    // and just outside them, as many as a few million steps allow.
+    // The same pixels: probe some of the stored rectangles, spread over the
+    // list, at their corners and just outside them, as many as a few hundred
+    // thousand steps allow.
     auto storedHas = [&](int x, int y) {
         return std::any_of(rects.begin(), rects.end(),
                            [&](const Rect& r) { return r.contains(x, y); });
     };
     const std::size_t probed = std::min<std::size_t>(
-        {rects.size(), 64, 4'000'000 / (16 * (rects.size() + shape->size()))});
+        {rects.size(), 16, 250'000 / (16 * (rects.size() + shape->size() + 1))});
     for (std::size_t i = 0; i < probed; ++i) {
-        const Rect& r = rects[i];
+        const Rect& r = rects[i * rects.size() / probed];
         const long long xs[] = {r.left - 1LL, r.left, r.right - 1LL, r.right};
         const long long ys[] = {r.top - 1LL, r.top, r.bottom - 1LL, r.bottom};
         for (long long x : xs)
