@@ -12,6 +12,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
     libxtst-dev xvfb openbox desktop-file-utils)
 
+# The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers'
+# run-time libraries.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
     local missing=() pkg
