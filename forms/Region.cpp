@@ -157,11 +157,7 @@ std::vector<Rect> bandRects(std::span<const Rect> rects) {
 
 std::vector<std::uint8_t> encodeMask(std::span<const Rect> banded) {
     std::vector<std::uint8_t> out;
-    if (banded.empty()) {
-        writeInt(out, 0);
-        return out;
-    }
-    Rect bound = banded.front();
+    Rect bound = banded.empty() ? Rect{} : banded.front();
     for (const Rect& r : banded) {
         bound.left = std::min(bound.left, r.left);
         bound.top = std::min(bound.top, r.top);

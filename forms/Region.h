@@ -44,7 +44,8 @@ std::optional<std::vector<Rect>> decodeMask(std::span<const std::uint8_t> stored
 std::vector<Rect> bandRects(std::span<const Rect> rects);
 
 // The stored form of a banded list: byte count, header, rectangles.  An empty
-// list stores a byte count of 0.
+// list, a window without a pixel, stores region data of no rectangles; a byte
+// count of 0 would mean no shape at all.
 std::vector<std::uint8_t> encodeMask(std::span<const Rect> banded);
 
 // Whether the pixel lies in the region.

@@ -34,6 +34,11 @@ TEST(Region, StoredFormRoundTrips) {
     const auto expectedHead = stored({80, 32, 1, 3, 48, 1, 0, 14, 4});
     EXPECT_TRUE(std::equal(expectedHead.begin(), expectedHead.end(), bytes.begin()));
     EXPECT_EQ(forms::decodeMask(bytes), banded);
+
+    // No pixel at all is a shape too, and not the same as no shape.
+    const auto none = forms::encodeMask({});
+    EXPECT_EQ(none, stored({32, 32, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(forms::decodeMask(none), std::vector<Rect>{});
 }
 
 TEST(Region, NoShapeOrUnusableRegionDataLeavesTheWindowRectangular) {
