@@ -2,9 +2,10 @@
 //
 // Every picture travels inside the executable as a PNG file and is decoded
 // once, with libpng, into 32-bit pixels 0xAARRGGBB, row by row from the top.
-// Palette entries marked transparent decode with alpha 0; everything else is
-// opaque.  A see-through picture keys on its bottom-left pixel's colour
-// (keyColour()); that is the drawing code's business, not the decoder's.
+// Fully transparent pixels (palette entries marked so, alpha 0) decode with
+// alpha 0; everything else, partly transparent pixels included, is opaque.
+// A see-through picture keys on its bottom-left pixel's colour (keyColour());
+// that is the drawing code's business, not the decoder's.
 #pragma once
 
 #include <cstdint>

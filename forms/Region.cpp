@@ -10,6 +10,11 @@ namespace {
 constexpr std::size_t HeaderSize = 32;
 constexpr std::size_t RectSize = 16;
 constexpr std::int32_t TypeRectangles = 1;
+// The stored rectangles that cross a band, summed over the bands: the die's
+// shape costs 136, and a shape costing more than this is not one any window
+// of ours has (4096 rows of 1024 runs each, say).  Banding stays linear in
+// it, and so fast and small whatever the stored data claims.
+constexpr std::size_t MaxBandingCost = std::size_t(1) << 22;
 
 std::int32_t readInt(std::span<const std::uint8_t> bytes, std::size_t at) {
     const auto u = std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
@@ -35,6 +40,8 @@ struct Run {
     int right;
     friend bool operator==(const Run&, const Run&) = default;
 };
+
+std::optional<std::vector<Rect>> band(std::span<const Rect> rects, std::size_t budget);
 
 } // namespace
 
@@ -68,38 +75,61 @@ std::optional<std::vector<Rect>> decodeMask(std::span<const std::uint8_t> stored
         if (!r.empty())
             rects.push_back(r);
     }
-    return bandRects(rects);
+    return band(rects, MaxBandingCost);
 }
 
-std::vector<Rect> bandRects(std::span<const Rect> rects) {
+namespace {
+
+// A sweep from top to bottom: the band between two neighbouring edges is
+// covered by the rectangles that have begun and not yet ended, kept sorted
+// by left edge, so each band costs the rectangles that cross it and no more.
+// That cost, summed over the bands, bounds both the time and the number of
+// rectangles made; past `budget` the sweep gives up.
+std::optional<std::vector<Rect>> band(std::span<const Rect> rects, std::size_t budget) {
+    std::vector<Rect> pending;
     std::vector<int> edges;
     for (const Rect& r : rects) {
         if (r.empty())
             continue;
+        pending.push_back(r);
         edges.push_back(r.top);
         edges.push_back(r.bottom);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const auto byLeft = [](const Rect& a, const Rect& b) {
+        return a.left < b.left;
+    };
+    std::sort(pending.begin(), pending.end(), [&](const Rect& a, const Rect& b) {
+        return a.top != b.top ? a.top < b.top : byLeft(a, b);
+    });
 
     std::vector<Rect> out;
+    std::vector<Rect> active; // sorted by left
     std::vector<Run> previous;
     int previousBottom = std::numeric_limits<int>::min();
     std::size_t previousStart = 0;
+    std::size_t next = 0;
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e];
         const int bottom = edges[e + 1];
-        std::vector<Run> runs;
-        for (const Rect& r : rects)
-            if (!r.empty() && r.top <= top && r.bottom >= bottom)
-                runs.push_back({r.left, r.right});
-        std::sort(runs.begin(), runs.end(), [](Run a, Run b) { return a.left < b.left; });
+        std::erase_if(active, [top](const Rect& r) { return r.bottom <= top; });
+        const std::size_t begun = active.size();
+        while (next < pending.size() && pending[next].top == top)
+            active.push_back(pending[next++]);
+        if (active.size() > budget)
+            return std::nullopt;
+        budget -= active.size();
+        std::inplace_merge(active.begin(), active.begin() + std::ptrdiff_t(begun), active.end(),
+                           byLeft);
+        // Every active rectangle spans the whole band: none begins or ends
+        // between two neighbouring edges.
         std::vector<Run> merged;
-        for (const Run& run : runs) {
-            if (!merged.empty() && run.left <= merged.back().right)
-                merged.back().right = std::max(merged.back().right, run.right);
+        for (const Rect& r : active) {
+            if (!merged.empty() && r.left <= merged.back().right)
+                merged.back().right = std::max(merged.back().right, r.right);
             else
-                merged.push_back(run);
+                merged.push_back({r.left, r.right});
         }
         if (merged.empty()) {
             previous.clear();
@@ -119,13 +149,15 @@ std::vector<Rect> bandRects(std::span<const Rect> rects) {
     return out;
 }
 
+} // namespace
+
+std::vector<Rect> bandRects(std::span<const Rect> rects) {
+    return *band(rects, std::numeric_limits<std::size_t>::max());
+}
+
 std::vector<std::uint8_t> encodeMask(std::span<const Rect> banded) {
     std::vector<std::uint8_t> out;
-    if (banded.empty()) {
-        writeInt(out, 0);
-        return out;
-    }
-    Rect bound = banded.front();
+    Rect bound = banded.empty() ? Rect{} : banded.front();
     for (const Rect& r : banded) {
         bound.left = std::min(bound.left, r.left);
         bound.top = std::min(bound.top, r.top);

@@ -32,9 +32,10 @@ public:
 // Reads a stored shape into y-x banded rectangles.  Returns no value when the
 // window is to stay rectangular: a byte count of 0, or region data from which
 // no region can be made (wrong header size or type, more rectangles than
-// bytes).  Empty rectangles are skipped and overlapping ones united, as the
-// window system does when it makes a region.  Throws MaskError when the
-// stream holds fewer bytes than its count announces.
+// bytes, or so many rectangles across so many bands that banding them would
+// take more than 2^22 steps, far beyond any window's shape).  Empty rectangles are skipped and
+// overlapping ones united, as the window system does when it makes a region.  Throws MaskError when
+// the stream holds fewer bytes than its count announces.
 std::optional<std::vector<Rect>> decodeMask(std::span<const std::uint8_t> stored);
 
 // The union of the rectangles as a y-x banded list: sorted by top, then left;
@@ -43,7 +44,8 @@ std::optional<std::vector<Rect>> decodeMask(std::span<const std::uint8_t> stored
 std::vector<Rect> bandRects(std::span<const Rect> rects);
 
 // The stored form of a banded list: byte count, header, rectangles.  An empty
-// list stores a byte count of 0.
+// list, a window without a pixel, stores region data of no rectangles; a byte
+// count of 0 would mean no shape at all.
 std::vector<std::uint8_t> encodeMask(std::span<const Rect> banded);
 
 // Whether the pixel lies in the region.

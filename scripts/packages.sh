@@ -28,6 +28,10 @@ MEMCHECK_PACKAGES=(valgrind)
 # measuring tool watches the server with (DAMAGE, XTEST, X-Resource).
 BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev)
 
+# The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers'
+# run-time libraries.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
     local missing=() pkg

@@ -34,6 +34,11 @@ TEST(Region, StoredFormRoundTrips) {
     const auto expectedHead = stored({80, 32, 1, 3, 48, 1, 0, 14, 4});
     EXPECT_TRUE(std::equal(expectedHead.begin(), expectedHead.end(), bytes.begin()));
     EXPECT_EQ(forms::decodeMask(bytes), banded);
+
+    // No pixel at all is a shape too, and not the same as no shape.
+    const auto none = forms::encodeMask({});
+    EXPECT_EQ(none, stored({32, 32, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(forms::decodeMask(none), std::vector<Rect>{});
 }
 
 TEST(Region, NoShapeOrUnusableRegionDataLeavesTheWindowRectangular) {
@@ -52,6 +57,25 @@ TEST(Region, NoShapeOrUnusableRegionDataLeavesTheWindowRectangular) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(forms::decodeMask(c.bytes), std::nullopt) << c.what;
+}
+
+TEST(Region, ManyRowsBandInOneSweepButTooCostlyDataLeavesTheWindowRectangular) {
+    // A tall shape of one run per row: banding it once took every row times
+    // every rectangle, minutes for these 65536 rows.
+    std::vector<Rect> rows;
+    for (int y = 0; y < 65536; ++y)
+        rows.push_back({y % 2, y, 10, y + 1});
+    EXPECT_EQ(forms::decodeMask(forms::encodeMask(rows)), rows);
+
+    // 2100 tall columns crossed by 2100 rows: each of some 4200 bands is
+    // crossed by every column, and the banded list would run to millions of
+    // rectangles.  No window has such a shape.
+    std::vector<Rect> grid;
+    for (int i = 0; i < 2100; ++i) {
+        grid.push_back({3 * i, 0, 3 * i + 1, 4 * 2100});
+        grid.push_back({0, 4 * i + 1, 3 * 2100, 4 * i + 2});
+    }
+    EXPECT_EQ(forms::decodeMask(forms::encodeMask(grid)), std::nullopt);
 }
 
 TEST(Region, ADamagedStreamIsAnError) {
