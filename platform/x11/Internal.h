@@ -267,6 +267,11 @@ private:
         int pointerX = 0, pointerY = 0; // root, at the start
         Point windowAt;                 // frame, at the start
     } move_;
+    // The button of a move asked of the window manager and not known to be
+    // over (0: none).  Its release reaching us means the window manager
+    // never took the pointer, or has let it go: any move it has yet to
+    // start is cancelled.
+    unsigned requestedMoveButton_ = 0;
 };
 
 class X11Surface final : public platform::Surface {

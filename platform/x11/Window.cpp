@@ -30,6 +30,7 @@ constexpr Time DoubleClickMs = 500;
 constexpr int DoubleClickDistance = 4;
 
 constexpr long NetWmMoveResizeMove = 8;
+constexpr long NetWmMoveResizeCancel = 11;
 constexpr long SourceApplication = 1;
 
 Modifiers modifiersOf(unsigned state) {
@@ -446,6 +447,7 @@ void X11Window::beginMove(Button button, Point at) {
     if (platform_.windowManagerSupports(atoms.NET_WM_MOVERESIZE)) {
         sendToRoot(platform_, window_, atoms.NET_WM_MOVERESIZE,
                    {rootX, rootY, NetWmMoveResizeMove, long(xButton), SourceApplication});
+        requestedMoveButton_ = xButton;
         XFlush(display);
         return;
     }
@@ -746,6 +748,17 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
             endFallbackMove();
         }
         return;
+    }
+    // A quick click's release can come before the window manager has read
+    // the move request; it would then start a move with the button already
+    // up, and the window would follow the pointer until the next click.
+    if (!press && requestedMoveButton_ != 0 && event.button == requestedMoveButton_) {
+        sendToRoot(platform_, window_, platform_.atoms().NET_WM_MOVERESIZE,
+                   {0, 0, NetWmMoveResizeCancel, long(requestedMoveButton_), SourceApplication});
+        XFlush(platform_.display());
+    }
+    if (press || event.button == requestedMoveButton_) {
+        requestedMoveButton_ = 0;
     }
     if (event.button < 1 || event.button > 5) {
         return;

@@ -275,6 +275,25 @@ TEST_F(Input, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
     EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
 }
 
+// A click on the skin asks the window manager for a move that the release
+// may beat to it: whichever comes first, no move is left running once the
+// button is up, so the window stays put and the next click reaches it.
+TEST_F(Input, AQuickClickOnTheSkinLeavesNoMoveRunning) {
+    const auto start = desktop().position(window_);
+    for (int click = 0; click < 5; ++click) {
+        clickAt(Skin);
+        for (int step = 1; step <= 10; ++step) {
+            const auto at = screenAt(Skin);
+            desktop().movePointer(at[0] + 6 * step, at[1] - 4 * step);
+        }
+        EXPECT_FALSE(e2e::waitUntil([&] { return desktop().position(window_) != start; }, 0.5))
+            << "the window followed the pointer after click " << click;
+        pointAt(Skin);
+    }
+    clickAt(CloseButton);
+    EXPECT_EQ(program_->waitForExit(), 0);
+}
+
 TEST(InputWithoutWindowManager, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
     e2e::Desktop bare(false);
     auto program = bare.start(TUMBALO_PROGRAM);
