@@ -7,7 +7,7 @@
 // closed before the server is killed.
 #include "tests/e2e/Desktop.h"
 
-#include "tests/e2e/Faults.h"
+#include "tests/e2e/SanitizerReports.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,5 +1,5 @@
-// See Faults.h.
-#include "tests/e2e/Faults.h"
+// See SanitizerReports.h.
+#include "tests/e2e/SanitizerReports.h"
 
 #include <gtest/gtest.h>
 
