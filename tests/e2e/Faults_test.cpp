@@ -345,7 +345,10 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     auto program =
         desktop().start(STRACE, {"-D", "-f", "-q", "-o", log, "-e", traceFilter(), TUMBALO_PROGRAM},
                         {"PATH=" + scratch_ + "/bin:" + (path ? path : "/usr/bin:/bin"),
-                         "HOME=" + scratch_ + "/home"});
+                         "HOME=" + scratch_ + "/home",
+                         // In the sanitizer build: LeakSanitizer cannot work
+                         // under ptrace; the other tests look for leaks.
+                         "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:exitcode=1"});
     const unsigned long die = desktop().findWindow(program->pid());
     ASSERT_NE(die, 0u) << program->errors();
     ASSERT_TRUE(e2e::waitUntil([&] { return anyPip(die); })) << "no first face";
