@@ -423,10 +423,14 @@ unsigned long Desktop::findWindow(pid_t pid, double seconds) {
 }
 
 std::vector<Box> Desktop::shape(unsigned long window, ShapeKind kind) {
+    return shapeRectangles(connection_->display, window, kind);
+}
+
+std::vector<Box> shapeRectangles(Display* display, unsigned long window, ShapeKind kind) {
     int count = 0, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(
-        connection_->display, window, kind == ShapeKind::Bounding ? ShapeBounding : ShapeInput,
-        &count, &ordering);
+        display, window, kind == ShapeKind::Bounding ? ShapeBounding : ShapeInput, &count,
+        &ordering);
     std::vector<Box> out;
     for (int i = 0; i < count; ++i) {
         out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});

@@ -24,6 +24,8 @@
 #include <sys/types.h>
 #include <vector>
 
+struct _XDisplay; // Xlib's Display
+
 namespace e2e {
 
 // Generous: the tests must pass on a loaded two-core machine.
@@ -78,6 +80,10 @@ private:
 };
 
 enum class ShapeKind { Bounding, Input };
+
+// The shape rectangles of `window` as the server behind `display` (an Xlib
+// connection) reports them.
+std::vector<Box> shapeRectangles(::_XDisplay* display, unsigned long window, ShapeKind kind);
 
 class Desktop {
 public:

@@ -247,18 +247,7 @@ unsigned long WestonDesktop::findWindow(pid_t pid, double seconds) {
 }
 
 std::vector<Box> WestonDesktop::shape(unsigned long window, ShapeKind kind) {
-    int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(
-        connection_->display, window, kind == ShapeKind::Bounding ? ShapeBounding : ShapeInput,
-        &count, &ordering);
-    std::vector<Box> out;
-    for (int i = 0; i < count; ++i) {
-        out.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-    }
-    if (rects) {
-        XFree(rects);
-    }
-    return out;
+    return shapeRectangles(connection_->display, window, kind);
 }
 
 std::array<int, 2> WestonDesktop::position(unsigned long window) {
