@@ -312,10 +312,10 @@ public:
 
     // The pid of the client that created `window`; -1 when unknown.
     pid_t creatorOf(Window window) {
-        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* ids = nullptr;
-        if (XResQueryClientIds(display_, 1, &spec, &count, &ids) != Success)
+        if (XResQueryClientIds(display_, 1, &wanted, &count, &ids) != Success)
             return -1;
         pid_t pid = -1;
         for (long i = 0; i < count && pid < 0; ++i)
