@@ -148,12 +148,8 @@ protected:
     void open() {
         desktop().movePointer(Left + InfoX, Top + InfoY);
         desktop().click(1);
-        ASSERT_TRUE(e2e::waitUntil([&] {
-            for (unsigned long w : desktop().windowsOf(program_->pid()))
-                if (w != die_ && desktop().viewable(w))
-                    about_ = w;
-            return about_ != 0;
-        })) << "no About dialog";
+        about_ = desktop().findOtherWindow(program_->pid(), die_);
+        ASSERT_NE(about_, 0u) << "no About dialog";
         ASSERT_TRUE(e2e::waitUntil([&] {
             const auto origin = desktop().position(about_);
             const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
@@ -447,13 +443,8 @@ TEST(AboutDialogAtTwiceTheDensity, OpensScaledAndItsOkButtonClosesItAtItsNewPlac
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop.viewable(die); }));
     desktop.movePointer(Left + 2 * InfoX, Top + 2 * InfoY);
     desktop.click(1);
-    unsigned long about = 0;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        for (unsigned long w : desktop.windowsOf(program->pid()))
-            if (w != die && desktop.viewable(w))
-                about = w;
-        return about != 0;
-    })) << "no About dialog";
+    const unsigned long about = desktop.findOtherWindow(program->pid(), die);
+    ASSERT_NE(about, 0u) << "no About dialog";
 
     const int textHeight = measure("0", {"MS Sans Serif", -22}).height;
     const auto place = [&](int v) {

@@ -422,6 +422,19 @@ unsigned long Desktop::findWindow(pid_t pid, double seconds) {
     return found;
 }
 
+unsigned long Desktop::findOtherWindow(pid_t pid, unsigned long except, double seconds) {
+    unsigned long found = 0;
+    waitUntil(
+        [&] {
+            for (unsigned long w : windowsOf(pid))
+                if (w != except && viewable(w))
+                    found = w;
+            return found != 0;
+        },
+        seconds);
+    return found;
+}
+
 std::vector<Box> Desktop::shape(unsigned long window, ShapeKind kind) {
     return shapeRectangles(connection_->display, window, kind);
 }

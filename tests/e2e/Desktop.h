@@ -106,6 +106,10 @@ public:
     // _NET_WM_PID is `pid`, awaited; 0 if none shows up in time.  Without a
     // window manager: the mapped top-level window of the root.
     unsigned long findWindow(pid_t pid, double seconds = DefaultDeadline);
+    // A viewable managed top-level window of `pid` other than `except` (a
+    // dialog beside the main window), awaited; 0 if none shows up in time.
+    unsigned long findOtherWindow(pid_t pid, unsigned long except,
+                                  double seconds = DefaultDeadline);
 
     std::vector<Box> shape(unsigned long window, ShapeKind kind);
     // 0xRRGGBB of the screen at x, y, as the user sees it.

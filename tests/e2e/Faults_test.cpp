@@ -87,11 +87,7 @@ TEST_P(ProgramServerLoss, EndsWithExitCodeOneAndItsReasonNotBySignalNorCoreDump)
     if (loss.aboutOpen) {
         server.movePointer(Left + InfoArea[0], Top + InfoArea[1]);
         server.click(1);
-        ASSERT_TRUE(e2e::waitUntil([&] {
-            auto windows = server.windowsOf(program->pid());
-            return std::any_of(windows.begin(), windows.end(),
-                               [&](unsigned long w) { return w != die && server.viewable(w); });
-        })) << "no About dialog";
+        ASSERT_NE(server.findOtherWindow(program->pid(), die), 0u) << "no About dialog";
     }
 
     server.killServer();
@@ -374,13 +370,8 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
 
     // The About dialog and both its links.
     clickOn(die, InfoArea);
-    unsigned long about = 0;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        for (unsigned long w : desktop().windowsOf(program->pid()))
-            if (w != die && desktop().viewable(w))
-                about = w;
-        return about != 0;
-    })) << "no About dialog";
+    const unsigned long about = desktop().findOtherWindow(program->pid(), die);
+    ASSERT_NE(about, 0u) << "no About dialog";
     ASSERT_TRUE(e2e::waitUntil([&] {
         const auto origin = desktop().position(about);
         const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});

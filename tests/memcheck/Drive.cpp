@@ -100,16 +100,8 @@ protected:
         const auto origin = desktop().position(die_);
         desktop().movePointer(origin[0] + InfoX, origin[1] + InfoY);
         desktop().click(1);
-        unsigned long about = 0;
-        ASSERT_TRUE(e2e::waitUntil(
-            [&] {
-                for (unsigned long w : desktop().windowsOf(program_->pid()))
-                    if (w != die_ && desktop().viewable(w))
-                        about = w;
-                return about != 0;
-            },
-            Deadline))
-            << "no About dialog at opening " << turn + 1;
+        const unsigned long about = desktop().findOtherWindow(program_->pid(), die_, Deadline);
+        ASSERT_NE(about, 0u) << "no About dialog at opening " << turn + 1;
         ASSERT_TRUE(e2e::waitUntil(
             [&] {
                 const auto at = desktop().position(about);
