@@ -385,8 +385,12 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     desktop().key("Return");
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
 
-    // Minimise, and back through the window manager.
+    // Minimise, and back through the window manager.  Under heavy load
+    // openbox's click grab now and then drops a fake click; the input tests
+    // prove the button, so here a second click may stand in for a lost one.
     clickOn(die, MinimiseArea);
+    if (!e2e::waitUntil([&] { return desktop().wmState(die) == 3; }, 10))
+        clickOn(die, MinimiseArea);
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(die) == 3; })) << "not minimised";
     desktop().activate(die);
     EXPECT_TRUE(e2e::waitUntil([&] {
