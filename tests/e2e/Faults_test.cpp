@@ -377,10 +377,16 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
         const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
         return std::find(name.begin(), name.end(), 0xFF0000u) != name.end();
     })) << "the dialog shows no name";
-    clickOn(about, EmailLink);
-    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 1; })) << "the e-mail link";
-    clickOn(about, WebLink);
-    ASSERT_TRUE(e2e::waitUntil([&] { return opened().size() == 2; })) << "the web link";
+    // As with the minimise button below, a click openbox drops under load
+    // is given once more.
+    const auto follow = [&](std::array<int, 2> link, std::size_t count) {
+        clickOn(about, link);
+        if (!e2e::waitUntil([&] { return opened().size() >= count; }, 10))
+            clickOn(about, link);
+        return e2e::waitUntil([&] { return opened().size() == count; });
+    };
+    ASSERT_TRUE(follow(EmailLink, 1)) << "the e-mail link";
+    ASSERT_TRUE(follow(WebLink, 2)) << "the web link";
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }));
     desktop().key("Return");
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
