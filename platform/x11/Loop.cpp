@@ -5,7 +5,9 @@
 // it); a lost mouse capture; one window's pending repaint; one due timer
 // tick.  When nothing is due it blocks in poll() on the connection (and on
 // the desktop handlers it started, Shell.cpp) with the time to the next due
-// timer as its timeout, so an idle program does not wake up.  Nothing is
+// timer as its timeout, so an idle program does not wake up.  Xlib reads
+// events into a queue of its own, which poll() does not see; the last thing
+// before poll() is a look into that queue.  Nothing is
 // held across a client callback, so a handler may run handleEvent() again
 // (a modal dialog) or destroy its own window.
 //
@@ -94,7 +96,13 @@ bool X11Platform::handleEvent() {
                 timeout = ChildPollMs;
             }
         }
-        XFlush(display_);
+        // XPending sends what is buffered and reads what has come: events
+        // that arrived since the check at the top (XFlush would read them
+        // into Xlib's queue too, where poll() cannot see them).  Only with
+        // both the queue and the socket empty is it safe to sleep.
+        if (XPending(display_) > 0) {
+            continue;
+        }
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
         // the next round finds it: XPending reads and, if the server is gone,

@@ -646,9 +646,8 @@ void Desktop::movePointer(int x, int y) {
 
 // A window manager that grabs clicks synchronously (openbox does, to raise
 // and focus on click) freezes the pointer until it lets the press through;
-// fake events sent meanwhile queue behind it, and under load a quick
-// release-and-press can be lost there.  So each press and release waits
-// until the server has the button in the new state, as a hand would.
+// fake events sent meanwhile queue behind it.  So each press and release
+// waits until the server has the button in the new state, as a hand would.
 void Desktop::press(int button) {
     XTestFakeButtonEvent(connection_->display, unsigned(button), True, CurrentTime);
     XSync(connection_->display, False);

@@ -377,12 +377,8 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
         const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
         return std::find(name.begin(), name.end(), 0xFF0000u) != name.end();
     })) << "the dialog shows no name";
-    // As with the minimise button below, a click openbox drops under load
-    // is given once more.
     const auto follow = [&](std::array<int, 2> link, std::size_t count) {
         clickOn(about, link);
-        if (!e2e::waitUntil([&] { return opened().size() >= count; }, 10))
-            clickOn(about, link);
         return e2e::waitUntil([&] { return opened().size() == count; });
     };
     ASSERT_TRUE(follow(EmailLink, 1)) << "the e-mail link";
@@ -391,12 +387,8 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     desktop().key("Return");
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
 
-    // Minimise, and back through the window manager.  Under heavy load
-    // openbox's click grab now and then drops a fake click; the input tests
-    // prove the button, so here a second click may stand in for a lost one.
+    // Minimise, and back through the window manager.
     clickOn(die, MinimiseArea);
-    if (!e2e::waitUntil([&] { return desktop().wmState(die) == 3; }, 10))
-        clickOn(die, MinimiseArea);
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(die) == 3; })) << "not minimised";
     desktop().activate(die);
     EXPECT_TRUE(e2e::waitUntil([&] {

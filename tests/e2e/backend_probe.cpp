@@ -5,11 +5,14 @@
 // before the window is shown.  It prints what it receives, one line per
 // event, and ends with exit code 0 when the window is asked to close.
 // A left press on the bottom band moves the window; "m" minimises it; "d"
-// disables its input until the next press, which enables it again.
+// disables its input until the next press, which enables it again; "l"
+// has a close request arrive at the worst moment (see LateEvent below).
 #include "platform/x11/X11.h"
 
+#include <X11/Xlib.h>
 #include <array>
 #include <cstdint>
+#include <dlfcn.h>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,6 +49,45 @@ const char* nameOf(platform::Button button) {
     }
     return "?";
 }
+
+// A close request that reaches the socket right after the backend's loop
+// has found nothing there, before the loop goes to sleep.  XPending below
+// stands in for Xlib's: once armed, the first look that finds the backend's
+// connection empty has a second connection send the focused window (the
+// probe's own) WM_DELETE_WINDOW and waits until the server has passed it on.
+namespace LateEvent {
+
+::Display* sender = nullptr;
+bool armed = false;
+
+void arm() {
+    if (sender == nullptr) {
+        sender = XOpenDisplay(nullptr);
+    }
+    armed = sender != nullptr;
+}
+
+void foundNothing(::Display* display) {
+    if (!armed || display == sender) {
+        return;
+    }
+    armed = false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(sender, &focus, &revert);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = focus;
+    event.xclient.message_type = XInternAtom(sender, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(sender, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(sender, focus, False, NoEventMask, &event);
+    XSync(sender, False);
+    say("late close sent");
+}
+
+} // namespace LateEvent
 
 class Probe final : public platform::WindowClient, public platform::TimerClient {
 public:
@@ -137,12 +179,20 @@ public:
         say("key " + std::to_string(int(key)) + " " + std::to_string(std::uint32_t(character)));
         if (character == U'm') {
             window_->minimize();
+        } else if (character == U'l') {
+            lateOnRelease_ = true;
         } else if (character == U'd') {
             window_->setEnabled(false);
             say("disabled");
         }
     }
-    void keyUp(platform::Key, platform::Modifiers) override {}
+    // Armed once the key is up: the next look finds the connection empty.
+    void keyUp(platform::Key, platform::Modifiers) override {
+        if (lateOnRelease_) {
+            lateOnRelease_ = false;
+            LateEvent::arm();
+        }
+    }
     void activated(bool active) override { say(active ? "active" : "inactive"); }
     void closeRequested() override {
         say("close");
@@ -171,11 +221,22 @@ private:
     platform::TimerId timer_ = 0;
     platform::Cursor cursor_ = platform::Cursor::Arrow;
     bool painted_ = false;
+    bool lateOnRelease_ = false;
     std::vector<std::uint32_t> halfClear_;
     std::vector<std::uint32_t> keyed_;
 };
 
 } // namespace
+
+extern "C" int XPending(::Display* display) {
+    using Real = int (*)(::Display*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XPending"));
+    const int queued = real(display);
+    if (queued == 0) {
+        LateEvent::foundNothing(display);
+    }
+    return queued;
+}
 
 int main() {
     try {

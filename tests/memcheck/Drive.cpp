@@ -120,20 +120,9 @@ protected:
             desktop().key("Return");
             break;
         case 1: {
-            // Under Valgrind a click on OK now and then has no effect; a
-            // second one closes the dialog.  Counted and reported, not hidden.
             const auto at = desktop().position(about);
             desktop().movePointer(at[0] + OkX, at[1] + OkY);
             desktop().click(1);
-            for (int again = 0; again < 2; ++again) {
-                if (e2e::waitUntil([&] { return !desktop().viewable(about); }, 20))
-                    break;
-                ++okClicksRepeated_;
-                std::printf("memcheck: the click on OK at opening %d did nothing; clicking again\n",
-                            turn + 1);
-                std::fflush(stdout);
-                desktop().click(1);
-            }
             break;
         }
         default:
@@ -165,7 +154,6 @@ protected:
     int rolls_ = 0;
     int reveals_ = 0;
     int abouts_ = 0;
-    int okClicksRepeated_ = 0;
 };
 
 TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
@@ -196,9 +184,8 @@ TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
             std::fflush(stdout);
         }
     }
-    std::printf("memcheck: %d rolls, %d faces seen, %d About dialogs (%d clicks on OK repeated); "
-                "closing\n",
-                rolls_, reveals_, abouts_, okClicksRepeated_);
+    std::printf("memcheck: %d rolls, %d faces seen, %d About dialogs; closing\n", rolls_, reveals_,
+                abouts_);
     std::fflush(stdout);
     EXPECT_EQ(rolls_, settings.rolls);
     EXPECT_EQ(abouts_, settings.abouts);
