@@ -200,6 +200,7 @@ TEST_F(Backend, KeysArriveAsKeyAndCharacter) {
 
 TEST_F(Backend, DisabledWindowTakesNoInputButTellsOfPresses) {
     activate();
+    ASSERT_TRUE(probe_->waitForLine("tick")); // the one tick, out of the way of the count below
     desktop().key("d");
     ASSERT_TRUE(probe_->waitForLine("disabled"));
     desktop().key("x");                           // dropped
