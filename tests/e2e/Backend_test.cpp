@@ -161,9 +161,12 @@ TEST_F(Backend, QuickPressesPairIntoDoublesAndTheWheelTurns) {
     for (int i = 1; i <= 3; ++i) {
         desktop().press(1);
         ASSERT_TRUE(e2e::waitUntil([&] {
-            return count("up left 150 100") == i - 1 && !probe_->lines().empty() &&
-                   probe_->lines().back().starts_with("down left");
-        }));
+            const auto lines = probe_->lines();
+            return count("up left 150 100") == i - 1 &&
+                   std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                       return l.starts_with("down left");
+                   }) == i;
+        })) << ::testing::PrintToString(probe_->lines());
         desktop().release(1);
         ASSERT_TRUE(e2e::waitUntil([&] { return count("up left 150 100") == i; }))
             << ::testing::PrintToString(probe_->lines());
