@@ -1,10 +1,9 @@
 // The built program on XWayland under weston: what the compositor shows of
 // the die window and what a user's pointer and keyboard do to it there.
 // Weston's window manager ignores the X SHAPE regions (it shows the whole
-// window rectangle) and minimising, so those are no checks here.  Clicks
-// and drags on the ball do reach the program through weston, but not yet
-// reliably enough for a test: a press can reach weston before it has moved
-// its pointer focus onto the window.
+// window rectangle) and minimising, so those are no checks here.  Each
+// click first waits until XWayland has the pointer: weston moves its
+// pointer focus onto the window only after the motion.
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
@@ -34,7 +33,7 @@ constexpr std::array<std::array<int, 2>, 7> Slots{
 struct Place {
     int x, y;
 };
-constexpr Place CloseButton{184, 67};
+constexpr Place CloseButton{184, 67}, RollPicture{20, 40}, Ball{100, 170}, Skin{100, 180};
 
 e2e::WestonDesktop& weston() {
     static std::unique_ptr<e2e::WestonDesktop> instance = std::make_unique<e2e::WestonDesktop>();
@@ -171,6 +170,55 @@ TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsT
 TEST_F(OnWayland, EnterRollsThroughTheCompositor) {
     // Weston makes the new window the active one.
     EXPECT_TRUE(rolls([&] { screen().key("Return"); }));
+}
+
+TEST_F(OnWayland, ClicksRollThroughTheCompositor) {
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Case cases[] = {
+        {"a click on the roll picture",
+         [&] {
+             clickAt(RollPicture);
+         }},
+        {"a right click on the ball",
+         [&] {
+             clickAt(Ball, 3);
+         }},
+        {"a double-click on the ball",
+         [&] {
+             clickAt(Ball);
+             clickAt(Ball);
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(rolls(c.input)) << c.what;
+}
+
+// Weston carries out the move the program asks for; XWayland then passes
+// the release that ends it on to the program, where it rolls.
+TEST_F(OnWayland, DraggingTheBallMovesTheWindowAndItsReleaseRolls) {
+    const auto from = weston().position(window_);
+    const auto at = screenAt(Skin);
+    ASSERT_TRUE(weston().movePointerOnto(at[0], at[1])) << "XWayland never had the pointer";
+    screen().press(1);
+    int step = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        step = std::min(step + 1, 10);
+        screen().movePointer(at[0] + 60 * step / 10, at[1] + 40 * step / 10);
+        return weston().position(window_) != from;
+    })) << "the drag did not move the window";
+    screen().movePointer(at[0] + 60, at[1] + 40);
+    const std::array<int, 2> to{from[0] + 60, from[1] + 40};
+    EXPECT_TRUE(e2e::waitUntil([&] { return weston().position(window_) == to; }))
+        << "the window did not follow the drag";
+    // The compositor's picture settles at the new place before the release.
+    EXPECT_TRUE(waitForFace());
+    screen().release(1);
+    EXPECT_TRUE(sawBlank(10)) << "the release did not roll";
+    EXPECT_TRUE(waitForFace());
+    EXPECT_EQ(weston().position(window_), to);
 }
 
 TEST_F(OnWayland, TheCloseButtonEndsTheProgramWithExitCodeZero) {
