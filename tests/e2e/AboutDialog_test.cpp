@@ -45,9 +45,7 @@ const std::string MakerWeb = TUMBALO_MAKER_WEB;
 
 using e2e::readAsset;
 
-// The pip slots' middle pixels, slot 1 first, in the die window's client pixels.
-constexpr std::array<std::array<int, 2>, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+using e2e::PipMiddles;
 
 // A label of fixed text as the layout designs it.
 struct Label {

@@ -19,9 +19,7 @@ constexpr int Top = 219;
 using e2e::asset;
 using e2e::readAsset;
 
-// The pip slots' upper-left corners, slot 1 first.
-constexpr std::array<std::array<int, 2>, 7> Slots{
-    {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
+using e2e::PipSlots;
 
 struct Density {
     int pixelsPerInch; // as the desktop sets Xft.dpi
@@ -62,7 +60,8 @@ protected:
         const forms::Picture pip = asset("pip.png");
         std::array<bool, 7> shown{};
         for (int s = 0; s < 7; ++s)
-            shown[s] = at(shot, Slots[s][0] + 12, Slots[s][1] + 12) == (pip.at(12, 12) & 0xFFFFFF);
+            shown[s] =
+                at(shot, PipSlots[s][0] + 12, PipSlots[s][1] + 12) == (pip.at(12, 12) & 0xFFFFFF);
         return shown;
     }
 
@@ -124,7 +123,7 @@ TEST_P(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
             if (x < 83 && y < 83)
                 expected = roll.at(x, y);
             for (int s = 0; s < 7; ++s) {
-                const int px = x - Slots[s][0], py = y - Slots[s][1];
+                const int px = x - PipSlots[s][0], py = y - PipSlots[s][1];
                 if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
                     pip.at(px, py) != pip.keyColour())
                     expected = pip.at(px, py);

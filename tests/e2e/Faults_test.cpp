@@ -43,8 +43,7 @@ constexpr int Left = 356, Top = 219;
 constexpr std::array<int, 2> RollPicture{20, 40}, Ball{100, 170}, Drag{100, 180},
     MinimiseArea{166, 36}, InfoArea{136, 15};
 constexpr std::array<int, 2> EmailLink{85, 86}, WebLink{85, 102};
-constexpr std::array<std::array<int, 2>, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+using e2e::PipMiddles;
 
 std::string scratchFolder(const char* what) {
     std::string pattern = std::string("/tmp/tumbalo-") + what + "-XXXXXX";

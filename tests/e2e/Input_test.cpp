@@ -28,9 +28,7 @@ constexpr int Top = 219;
 using e2e::asset;
 using e2e::readAsset;
 
-// The pip slots' middle pixels, slot 1 first, in client pixels.
-constexpr std::array<std::array<int, 2>, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+using e2e::PipMiddles;
 
 // Places on the die window, in client pixels.
 struct Place {

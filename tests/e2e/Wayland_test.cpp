@@ -25,9 +25,7 @@ constexpr int Height = 200;
 using e2e::asset;
 using e2e::readAsset;
 
-// The pip slots' upper-left corners, slot 1 first.
-constexpr std::array<std::array<int, 2>, 7> Slots{
-    {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
+using e2e::PipSlots;
 
 // Places on the die window, in client pixels.
 struct Place {
@@ -81,7 +79,7 @@ protected:
         if (picture.size() != std::size_t(Width * Height))
             return shown;
         for (std::size_t s = 0; s < 7; ++s) {
-            const int x = Slots[s][0] + 12, y = Slots[s][1] + 12;
+            const int x = PipSlots[s][0] + 12, y = PipSlots[s][1] + 12;
             shown[s] = picture[std::size_t(y * Width + x)] == pipRed_;
         }
         return shown;
@@ -154,7 +152,7 @@ TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsT
             if (x < 83 && y < 83)
                 want = roll.at(x, y);
             for (int s = 0; s < 7; ++s) {
-                const int px = x - Slots[s][0], py = y - Slots[s][1];
+                const int px = x - PipSlots[s][0], py = y - PipSlots[s][1];
                 if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
                     pip.at(px, py) != pip.keyColour())
                     want = pip.at(px, py);

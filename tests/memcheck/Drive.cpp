@@ -47,9 +47,7 @@ constexpr int OkX = 72 + 75 / 2; // the About dialog's OK button, client pixels
 constexpr int OkY = 144 + 25 / 2;
 constexpr std::uint32_t ProgramNameRed = 0xFF0000;
 
-// The pip slots' middle pixels, slot 1 first, in the die window's client pixels.
-constexpr std::array<std::array<int, 2>, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+using e2e::PipMiddles;
 
 class Memcheck : public ::testing::Test {
 protected:
