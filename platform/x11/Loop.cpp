@@ -7,9 +7,9 @@
 // the desktop handlers it started, Shell.cpp) with the time to the next due
 // timer as its timeout, so an idle program does not wake up.  Xlib reads
 // events into a queue of its own, which poll() does not see; the last thing
-// before poll() is a look into that queue.  Nothing is
-// held across a client callback, so a handler may run handleEvent() again
-// (a modal dialog) or destroy its own window.
+// before poll() is a look into that queue.  Nothing is held across a client
+// callback, so a handler may run handleEvent() again (a modal dialog) or
+// destroy its own window.
 //
 // Timers are periodic on the monotonic clock.  While a shown window has not
 // had its first paint on the screen, ticks wait (at most HoldLimit, so a
