@@ -198,13 +198,7 @@ protected:
     }
 
     // The lines the stand-in handler has written.
-    std::vector<std::string> opened() {
-        std::ifstream in(opened_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> opened() { return e2e::readLines(opened_); }
 
     // What the screen shows at the seven pip middles: 1 the pip, 0 the art
     // beneath it (the pip hidden), -1 anything else (say, not yet painted

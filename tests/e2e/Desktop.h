@@ -34,6 +34,9 @@ constexpr double DefaultDeadline = 30.0;
 // Polls `condition` until it holds or `seconds` have passed.
 bool waitUntil(const std::function<bool()>& condition, double seconds = DefaultDeadline);
 
+// The lines of a text file; none if it cannot be read.
+std::vector<std::string> readLines(const std::string& path);
+
 // A rectangle as X reports it.
 struct Box {
     int x = 0;

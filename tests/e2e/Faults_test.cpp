@@ -43,7 +43,6 @@ constexpr int Left = 356, Top = 219;
 constexpr std::array<int, 2> RollPicture{20, 40}, Ball{100, 170}, Drag{100, 180},
     MinimiseArea{166, 36}, InfoArea{136, 15};
 constexpr std::array<int, 2> EmailLink{85, 86}, WebLink{85, 102};
-using e2e::PipMiddles;
 
 std::string scratchFolder(const char* what) {
     std::string pattern = std::string("/tmp/tumbalo-") + what + "-XXXXXX";
@@ -308,21 +307,10 @@ protected:
     }
     // Whether the die shows a pip at any of its seven places.
     bool anyPip(unsigned long die) {
-        const auto origin = desktop().position(die);
-        const auto box = desktop().pixels({origin[0] + 68, origin[1] + 60, 65, 81});
-        if (box.size() != 65u * 81u)
-            return false;
-        return std::any_of(PipMiddles.begin(), PipMiddles.end(), [&](const auto& p) {
-            return box[std::size_t((p[1] - 60) * 65 + p[0] - 68)] == pipColour_;
-        });
+        const auto shown = e2e::pipsShown(desktop(), die, pipColour_);
+        return std::find(shown.begin(), shown.end(), true) != shown.end();
     }
-    std::vector<std::string> opened() {
-        std::ifstream in(opened_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> opened() { return e2e::readLines(opened_); }
 
     std::string scratch_, opened_;
     Display* watcher_ = nullptr;

@@ -28,8 +28,6 @@ constexpr int Top = 219;
 using e2e::asset;
 using e2e::readAsset;
 
-using e2e::PipMiddles;
-
 // Places on the die window, in client pixels.
 struct Place {
     int x, y;
@@ -82,19 +80,7 @@ protected:
     }
 
     // Which pips the screen shows, from one read of the server.
-    std::array<bool, 7> pips() {
-        const auto origin = desktop().position(window_);
-        const int x0 = origin[0] + 68, y0 = origin[1] + 60;
-        const auto box = desktop().pixels({x0, y0, 65, 81});
-        std::array<bool, 7> shown{};
-        if (box.size() != 65u * 81u)
-            return shown;
-        for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipMiddles[s][0] - 68, y = PipMiddles[s][1] - 60;
-            shown[s] = box[std::size_t(y * 65 + x)] == pipRed_;
-        }
-        return shown;
-    }
+    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), window_, pipRed_); }
 
     // Watches the die without pause for `seconds`: whether it went blank.
     bool sawBlank(double seconds) {

@@ -47,24 +47,11 @@ constexpr int OkX = 72 + 75 / 2; // the About dialog's OK button, client pixels
 constexpr int OkY = 144 + 25 / 2;
 constexpr std::uint32_t ProgramNameRed = 0xFF0000;
 
-using e2e::PipMiddles;
-
 class Memcheck : public ::testing::Test {
 protected:
     e2e::Desktop& desktop() { return e2e::desktop(); }
 
-    std::array<bool, 7> pips() {
-        const auto origin = desktop().position(die_);
-        const auto box = desktop().pixels({origin[0] + 68, origin[1] + 60, 65, 81});
-        std::array<bool, 7> shown{};
-        if (box.size() != 65u * 81u)
-            return shown;
-        for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipMiddles[s][0] - 68, y = PipMiddles[s][1] - 60;
-            shown[s] = box[std::size_t(y * 65 + x)] == pipRed_;
-        }
-        return shown;
-    }
+    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), die_, pipRed_); }
     bool isFace(const std::array<bool, 7>& shown) {
         return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
             return std::equal(row.begin(), row.end(), shown.begin());
