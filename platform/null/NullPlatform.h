@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TimerQueue.h"
 
 #include <cstdint>
 #include <deque>
@@ -246,11 +247,6 @@ private:
         WindowState state = WindowState::Normal;
         Size size{};
     };
-    struct Timer {
-        int interval;
-        std::int64_t due;
-        TimerClient* client;
-    };
     struct Scheduled {
         std::int64_t time;
         std::uint64_t order;
@@ -275,10 +271,9 @@ private:
     bool rasterizing_ = true;
     int idleCalls_ = 0;
     int nextWindowId_ = 1;
-    TimerId nextTimerId_ = 1;
     std::uint64_t nextOrder_ = 0;
     std::deque<Event> input_;
-    std::map<TimerId, Timer> timers_;
+    TimerQueue timers_; // on the virtual clock: TimerQueue::Time{} is 0
     std::vector<Scheduled> scheduled_;
     std::vector<NullWindow*> windows_;
     std::vector<NullWindow*> stacking_;

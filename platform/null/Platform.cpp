@@ -15,6 +15,10 @@ constexpr int IdleLimit = 1000;
 
 constexpr std::int64_t MillisecondsPerDay = 86'400'000;
 
+TimerQueue::Time timeAt(std::int64_t milliseconds) {
+    return TimerQueue::Time{} + std::chrono::milliseconds(milliseconds);
+}
+
 } // namespace
 
 NullPlatform::NullPlatform() = default;
@@ -116,8 +120,9 @@ bool NullPlatform::advance(std::int64_t milliseconds) {
 
 std::optional<std::int64_t> NullPlatform::nextTime() const {
     std::optional<std::int64_t> next;
-    for (const auto& [id, timer] : timers_)
-        next = next ? std::min(*next, timer.due) : timer.due;
+    if (const std::optional<TimerQueue::Time> due = timers_.nextDue())
+        next = std::chrono::duration_cast<std::chrono::milliseconds>(*due - TimerQueue::Time{})
+                   .count();
     for (const Scheduled& scheduled : scheduled_)
         next = next ? std::min(*next, scheduled.time) : scheduled.time;
     return next;
@@ -146,19 +151,8 @@ bool NullPlatform::dispatchOne() {
             return true;
         }
     }
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->second.due <= now_ && (due == timers_.end() || it->second.due < due->second.due))
-            due = it;
-    }
-    if (due != timers_.end()) {
-        Timer& timer = due->second;
-        // Ticks missed while the loop was busy come as one, like a real
-        // system's coalesced timer message.
-        timer.due += timer.interval;
-        if (timer.due <= now_)
-            timer.due = now_ + timer.interval;
-        timer.client->tick();
+    if (TimerClient* due = timers_.takeDue(timeAt(now_))) {
+        due->tick();
         return true;
     }
     return false;
@@ -267,14 +261,11 @@ void NullPlatform::deliverMouse(const Event& event) {
 TimerId NullPlatform::startTimer(int milliseconds, TimerClient& client) {
     if (refuseTimers_)
         return 0;
-    const TimerId id = nextTimerId_++;
-    const int interval = std::max(1, milliseconds);
-    timers_[id] = {interval, now_ + interval, &client};
-    return id;
+    return timers_.start(std::chrono::milliseconds(milliseconds), client, timeAt(now_));
 }
 
 void NullPlatform::stopTimer(TimerId id) {
-    timers_.erase(id);
+    timers_.stop(id);
 }
 
 TimeOfDay NullPlatform::timeOfDayUtc() const {

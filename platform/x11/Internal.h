@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/TimerQueue.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
@@ -26,7 +27,7 @@
 
 namespace platform::x11 {
 
-using Clock = std::chrono::steady_clock; // CLOCK_MONOTONIC
+using Clock = TimerQueue::Clock; // CLOCK_MONOTONIC
 
 // The atoms the backend speaks; Platform.cpp interns them all in one trip.
 struct Atoms {
@@ -126,12 +127,6 @@ private:
     OpenFont openFont(const Font& font) const;
     void releasePicture(ServerPicture& picture);
 
-    struct Timer {
-        std::chrono::milliseconds period;
-        Clock::time_point due;
-        TimerClient* client;
-    };
-
     ::Display* display_ = nullptr;
     int screen_ = 0;
     ::Window root_ = None;
@@ -152,8 +147,7 @@ private:
     std::vector<unsigned long> applicationIcon_;
 
     std::vector<X11Window*> windows_; // in creation order, which is paint order
-    std::map<TimerId, Timer> timers_;
-    TimerId lastTimerId_ = 0;
+    TimerQueue timers_;
     bool quitPosted_ = false;
     // The desktop handlers started and not reaped yet (Shell.cpp).
     struct Child {

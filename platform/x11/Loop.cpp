@@ -11,8 +11,8 @@
 // callback, so a handler may run handleEvent() again (a modal dialog) or
 // destroy its own window.
 //
-// Timers are periodic on the monotonic clock.  While a shown window has not
-// had its first paint on the screen, ticks wait (at most HoldLimit, so a
+// Timers are the shared TimerQueue's, on the monotonic clock.  While a shown
+// window has not had its first paint on the screen, ticks wait (at most HoldLimit, so a
 // window the window manager never maps cannot stop the timers): a timer
 // started before a window is shown never ticks before that window is seen.
 #include "platform/x11/Internal.h"
@@ -26,8 +26,6 @@ namespace platform::x11 {
 namespace {
 
 constexpr auto HoldLimit = std::chrono::seconds(2);
-// More live timers than this is a leak in the caller; startTimer refuses.
-constexpr std::size_t MaxTimers = 1024;
 // How often a desktop handler without a pidfd is looked at.
 constexpr int ChildPollMs = 100;
 
@@ -55,30 +53,16 @@ bool X11Platform::handleEvent() {
             return true;
         }
 
-        auto now = Clock::now();
+        const auto now = Clock::now();
         Clock::time_point heldUntil;
-        bool held = timersHeld(now, heldUntil);
         std::optional<Clock::time_point> wakeAt;
-        if (held) {
+        if (!timers_.empty() && timersHeld(now, heldUntil)) {
             wakeAt = heldUntil;
-        } else if (!timers_.empty()) {
-            auto next = timers_.begin();
-            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-                if (it->second.due < next->second.due) {
-                    next = it;
-                }
-            }
-            if (next->second.due <= now) {
-                Timer& timer = next->second;
-                timer.due += timer.period;
-                if (timer.due <= now) {
-                    timer.due = now + timer.period; // fell behind: no burst of ticks
-                }
-                TimerClient* client = timer.client;
-                client->tick();
-                return true;
-            }
-            wakeAt = next->second.due;
+        } else if (TimerClient* due = timers_.takeDue(now)) {
+            due->tick();
+            return true;
+        } else {
+            wakeAt = timers_.nextDue();
         }
 
         int timeout = -1;
@@ -115,19 +99,11 @@ void X11Platform::postQuit() {
 }
 
 TimerId X11Platform::startTimer(int milliseconds, TimerClient& client) {
-    if (timers_.size() >= MaxTimers) {
-        return 0;
-    }
-    do {
-        ++lastTimerId_;
-    } while (lastTimerId_ == 0 || timers_.contains(lastTimerId_));
-    auto period = std::chrono::milliseconds(std::max(1, milliseconds));
-    timers_[lastTimerId_] = Timer{period, Clock::now() + period, &client};
-    return lastTimerId_;
+    return timers_.start(std::chrono::milliseconds(milliseconds), client, Clock::now());
 }
 
 void X11Platform::stopTimer(TimerId id) {
-    timers_.erase(id);
+    timers_.stop(id);
 }
 
 bool X11Platform::timersHeld(Clock::time_point now, Clock::time_point& until) const {
