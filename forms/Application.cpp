@@ -13,9 +13,7 @@ TApplication* Application = nullptr;
 namespace {
 
 platform::ImageView viewOf(const TImage::PicturePtr& picture) {
-    if (!picture)
-        return {};
-    return {picture->width, picture->height, picture->pixels.data()};
+    return picture ? picture->view() : platform::ImageView{};
 }
 
 } // namespace

@@ -1,21 +1,8 @@
 #include "forms/Bevel.h"
 
+#include "forms/Outline.h"
+
 namespace forms {
-
-namespace {
-
-// An outline of `r` (right and bottom exclusive): `lit` along the top and
-// left, `shaded` along the bottom and right.
-void outline(platform::Surface& surface, const platform::Rect& r, TColor lit, TColor shaded) {
-    if (r.empty())
-        return;
-    surface.drawLine({r.left, r.top}, {r.right - 1, r.top}, lit);
-    surface.drawLine({r.left, r.top}, {r.left, r.bottom - 1}, lit);
-    surface.drawLine({r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, shaded);
-    surface.drawLine({r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, shaded);
-}
-
-} // namespace
 
 void TBevel::setShape(TBevelShape shape) {
     shape_ = shape;
@@ -39,11 +26,11 @@ void TBevel::paint(platform::Surface& surface) {
     };
     switch (shape_) {
     case bsBox:
-        outline(surface, r, lit, shaded);
+        drawOutline(surface, r, lit, shaded);
         return;
     case bsFrame:
-        outline(surface, {r.left + 1, r.top + 1, r.right, r.bottom}, shaded, shaded);
-        outline(surface, {r.left, r.top, r.right - 1, r.bottom - 1}, lit, lit);
+        drawOutline(surface, {r.left + 1, r.top + 1, r.right, r.bottom}, shaded, shaded);
+        drawOutline(surface, {r.left, r.top, r.right - 1, r.bottom - 1}, lit, lit);
         return;
     case bsTopLine:
         pair({r.left, r.top}, {r.right - 1, r.top}, {0, 1});

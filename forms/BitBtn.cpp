@@ -1,6 +1,7 @@
 #include "forms/BitBtn.h"
 
 #include "forms/Application.h"
+#include "forms/Outline.h"
 #include "forms/Resources.h"
 #include "forms/Scale.h"
 
@@ -11,13 +12,6 @@ namespace forms {
 namespace {
 
 constexpr unsigned ShiftKeys = ssShift | ssCtrl | ssAlt;
-
-void outline(platform::Surface& surface, const platform::Rect& r, TColor lit, TColor shaded) {
-    surface.drawLine({r.left, r.top}, {r.right - 1, r.top}, lit);
-    surface.drawLine({r.left, r.top}, {r.left, r.bottom - 1}, lit);
-    surface.drawLine({r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, shaded);
-    surface.drawLine({r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, shaded);
-}
 
 platform::Rect inset(const platform::Rect& r, int by) {
     return {r.left + by, r.top + by, r.right - by, r.bottom - by};
@@ -174,15 +168,15 @@ void TBitBtn::click() {
 void TBitBtn::paint(platform::Surface& surface) {
     platform::Rect face = boundsRect();
     if (default_ || Focused()) {
-        outline(surface, face, clWindowFrame, clWindowFrame);
+        drawOutline(surface, face, clWindowFrame, clWindowFrame);
         face = inset(face, 1);
     }
     surface.fill(face, clBtnFace);
     if (pressed_) {
-        outline(surface, face, clBtnShadow, clBtnShadow);
+        drawOutline(surface, face, clBtnShadow, clBtnShadow);
     } else {
-        outline(surface, face, clBtnHighlight, clWindowFrame);
-        outline(surface, inset(face, 1), clBtnHighlight, clBtnShadow);
+        drawOutline(surface, face, clBtnHighlight, clWindowFrame);
+        drawOutline(surface, inset(face, 1), clBtnHighlight, clBtnShadow);
     }
     drawContent(surface, face);
     if (Focused())
@@ -227,10 +221,8 @@ void TBitBtn::drawContent(platform::Surface& surface, const platform::Rect& face
         const int index = !enabled() && numGlyphs_ > 1 ? 1 : 0;
         const platform::Point at = place(glyphAt, glyphSize);
         const platform::Rect cell{at.x, at.y, at.x + glyphSize.width, at.y + glyphSize.height};
-        surface.setClip({std::max(cell.left, face.left), std::max(cell.top, face.top),
-                         std::min(cell.right, face.right), std::min(cell.bottom, face.bottom)});
-        surface.drawImageKeyed({glyph_->width, glyph_->height, glyph_->pixels.data()},
-                               {at.x - index * glyphSize.width, at.y},
+        surface.setClip(cell.intersection(face));
+        surface.drawImageKeyed(glyph_->view(), {at.x - index * glyphSize.width, at.y},
                                glyph_->keyColour() & 0xFFFFFFu);
         surface.setClip(bounds);
     }

@@ -191,12 +191,11 @@ void TImage::fitPicture() {
 void TImage::paint(platform::Surface& surface) {
     if (!picture_ || picture_->empty())
         return;
-    const platform::ImageView view{picture_->width, picture_->height, picture_->pixels.data()};
     const platform::Point at{left(), top()};
     if (transparent_)
-        surface.drawImageKeyed(view, at, picture_->keyColour() & 0xFFFFFFu);
+        surface.drawImageKeyed(picture_->view(), at, picture_->keyColour() & 0xFFFFFFu);
     else
-        surface.drawImage(view, at);
+        surface.drawImage(picture_->view(), at);
 }
 
 } // namespace forms

@@ -1,5 +1,6 @@
 #include "forms/MessageBox.h"
 
+#include "forms/Outline.h"
 #include "forms/Scale.h"
 #include "forms/Types.h"
 
@@ -133,7 +134,7 @@ platform::Rect StopBox::buttonRect() const {
 void StopBox::paint(platform::Surface& surface, const platform::Rect& area) {
     surface.fill(area, clBtnFace);
     const int gap = margin(), iconSize = icon_.width;
-    surface.drawImage({icon_.width, icon_.height, icon_.pixels.data()}, {gap, gap});
+    surface.drawImage(icon_.view(), {gap, gap});
 
     const int textLeft = gap + iconSize + gap;
     int y = gap + std::max(0, (iconSize - textSize_.height) / 2);
@@ -151,10 +152,7 @@ void StopBox::paint(platform::Surface& surface, const platform::Rect& area) {
     surface.fill(face, clBtnFace);
     const TColor light = pressed_ ? clBtnShadow : clBtnHighlight;
     const TColor dark = pressed_ ? clBtnHighlight : clBtnShadow;
-    surface.drawLine({face.left, face.top}, {face.right - 1, face.top}, light);
-    surface.drawLine({face.left, face.top}, {face.left, face.bottom - 1}, light);
-    surface.drawLine({face.left, face.bottom - 1}, {face.right - 1, face.bottom - 1}, dark);
-    surface.drawLine({face.right - 1, face.top}, {face.right - 1, face.bottom - 1}, dark);
+    drawOutline(surface, face, light, dark);
     const platform::Size caption = platform_.textExtent("OK", font_);
     surface.drawText({b.left + (b.width() - caption.width) / 2 + shift,
                       b.top + (b.height() - caption.height) / 2 + shift},

@@ -8,6 +8,8 @@
 // that is the drawing code's business, not the decoder's.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -32,6 +34,8 @@ struct Picture {
     }
     // The colour of the bottom-left pixel, the key of a see-through picture.
     std::uint32_t keyColour() const { return at(0, height - 1); }
+    // The pixels as lent to a surface or window; valid while the picture lives.
+    platform::ImageView view() const { return {width, height, pixels.data()}; }
 };
 
 // Decodes a PNG file held in memory; `name` only labels the error.  Throws

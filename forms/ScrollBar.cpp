@@ -1,5 +1,6 @@
 #include "forms/ScrollBar.h"
 
+#include "forms/Outline.h"
 #include "forms/Types.h"
 
 #include <algorithm>
@@ -10,21 +11,12 @@ namespace {
 
 constexpr int MinThumb = 8;
 
-platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-// A raised button face: light above and left, dark below and right.
+// A raised button face: light above and left, black and then shadow below
+// and right.
 void raised(platform::Surface& s, const platform::Rect& r) {
     s.fill(r, clBtnFace);
-    const int right = r.right - 1, bottom = r.bottom - 1;
-    s.drawLine({r.left, r.top}, {right - 1, r.top}, clBtnHighlight);
-    s.drawLine({r.left, r.top}, {r.left, bottom - 1}, clBtnHighlight);
-    s.drawLine({r.left, bottom}, {right, bottom}, clBlack);
-    s.drawLine({right, r.top}, {right, bottom}, clBlack);
-    s.drawLine({r.left + 1, bottom - 1}, {right - 1, bottom - 1}, clBtnShadow);
-    s.drawLine({right - 1, r.top + 1}, {right - 1, bottom - 1}, clBtnShadow);
+    drawOutline(s, r, clBtnHighlight, clBlack);
+    drawOutline(s, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, clBtnFace, clBtnShadow);
 }
 
 // A black arrow of four rows in the middle of `r`, pointing the way `dx`,
@@ -144,7 +136,7 @@ ShiftedSurface::ShiftedSurface(platform::Surface& to, platform::Point offset,
 }
 
 void ShiftedSurface::setClip(const platform::Rect& clip) {
-    to_.setClip(intersection(moved(clip), limit_));
+    to_.setClip(moved(clip).intersection(limit_));
 }
 
 void ShiftedSurface::fill(const platform::Rect& area, platform::Colour colour) {

@@ -15,6 +15,7 @@
 // window's first paint.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,12 @@ struct Rect {
     bool empty() const { return left >= right || top >= bottom; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     bool contains(Point p) const { return contains(p.x, p.y); }
+    // The pixels both hold; Rect{} when they share none.
+    Rect intersection(const Rect& other) const {
+        const Rect common{std::max(left, other.left), std::max(top, other.top),
+                          std::min(right, other.right), std::min(bottom, other.bottom)};
+        return common.empty() ? Rect{} : common;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

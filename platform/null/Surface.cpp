@@ -5,16 +5,11 @@
 
 namespace platform::null {
 
-Rect intersection(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 NullSurface::NullSurface(NullWindow& window, const Rect& area)
     : window_(window), area_(area), clip_(area) {}
 
 void NullSurface::setClip(const Rect& clip) {
-    clip_ = intersection(area_, clip);
+    clip_ = area_.intersection(clip);
 }
 
 void NullSurface::put(int x, int y, Colour colour) {
@@ -44,7 +39,7 @@ template <class Paint> void NullSurface::forEachPixel(const Rect& r, Paint pixel
 void NullSurface::fill(const Rect& area, Colour colour) {
     if (!window_.platform_.rasterizing())
         return;
-    forEachPixel(intersection(area, clip_),
+    forEachPixel(area.intersection(clip_),
                  [colour](int x, int, Colour* row) { row[x] = colour & 0xFFFFFFu; });
 }
 
@@ -53,7 +48,7 @@ template <class Drawn> void NullSurface::blit(const ImageView& image, Point at, 
     window_.lastPaintImages_.push_back({image.pixels, at});
     if (!window_.platform_.rasterizing())
         return;
-    const Rect r = intersection({at.x, at.y, at.x + image.width, at.y + image.height}, clip_);
+    const Rect r = Rect{at.x, at.y, at.x + image.width, at.y + image.height}.intersection(clip_);
     const std::size_t width = std::size_t(image.width);
     forEachPixel(r, [&](int x, int y, Colour* row) {
         const std::uint32_t pixel =

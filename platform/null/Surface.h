@@ -30,6 +30,4 @@ private:
     Rect clip_;
 };
 
-Rect intersection(const Rect& a, const Rect& b);
-
 } // namespace platform::null

@@ -102,7 +102,7 @@ void NullWindow::beginMove(Button, Point at) {
 }
 
 void NullWindow::invalidate(const Rect& area) {
-    const Rect r = intersection(area, {0, 0, size_.width, size_.height});
+    const Rect r = area.intersection({0, 0, size_.width, size_.height});
     if (r.empty())
         return;
     if (!dirty_)
@@ -145,7 +145,7 @@ void NullWindow::updateShapeMap() {
     if (!shape_)
         return;
     for (const Rect& band : *shape_) {
-        const Rect r = intersection(band, {0, 0, size_.width, size_.height});
+        const Rect r = band.intersection({0, 0, size_.width, size_.height});
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 inShape_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)] = 1;
@@ -153,7 +153,7 @@ void NullWindow::updateShapeMap() {
 }
 
 void NullWindow::paintNow() {
-    const Rect area = intersection(*dirty_, {0, 0, size_.width, size_.height});
+    const Rect area = dirty_->intersection({0, 0, size_.width, size_.height});
     dirty_.reset();
     if (area.empty())
         return;

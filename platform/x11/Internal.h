@@ -295,9 +295,8 @@ private:
     Rect clip_;
 };
 
-// Geometry helpers shared by the files here.
+// The smallest rectangle holding both, shared by the files here.
 Rect unite(const Rect& a, const Rect& b);
-Rect intersect(const Rect& a, const Rect& b);
 
 // UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
 std::string latin1FromUtf8(std::string_view text);

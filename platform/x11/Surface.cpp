@@ -126,12 +126,12 @@ void X11Surface::applyClip() {
 }
 
 void X11Surface::setClip(const Rect& clip) {
-    clip_ = intersect(clip, area_);
+    clip_ = clip.intersection(area_);
     applyClip();
 }
 
 void X11Surface::fill(const Rect& area, Colour colour) {
-    Rect r = intersect(area, clip_);
+    Rect r = area.intersection(clip_);
     if (r.empty()) {
         return;
     }

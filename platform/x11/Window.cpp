@@ -471,7 +471,7 @@ void X11Window::setCursor(Cursor cursor) {
 }
 
 void X11Window::invalidate(const Rect& area) {
-    damage_ = unite(damage_, intersect(area, {0, 0, size_.width, size_.height}));
+    damage_ = unite(damage_, area.intersection({0, 0, size_.width, size_.height}));
 }
 
 void X11Window::captureMouse() {
@@ -518,7 +518,7 @@ bool X11Window::awaitingFirstPaint(Clock::time_point& since) const {
 
 void X11Window::repaint() {
     Rect whole{0, 0, size_.width, size_.height};
-    Rect area = intersect(damage_, whole);
+    Rect area = damage_.intersection(whole);
     damage_ = {};
     if (!area.empty()) {
         auto alive = alive_;
@@ -532,7 +532,7 @@ void X11Window::repaint() {
         bufferPainted_ = true;
         exposed_ = unite(exposed_, area);
     }
-    Rect copy = intersect(exposed_, whole);
+    Rect copy = exposed_.intersection(whole);
     exposed_ = {};
     if (bufferPainted_ && !copy.empty()) {
         XCopyArea(platform_.display(), buffer_, window_, gc_, copy.left, copy.top,
