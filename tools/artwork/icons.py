@@ -4,12 +4,16 @@ paint_die() is the one drawing of the red die; the skin's small die and the
 32 x 32 program icon both come from it.  The icon is rendered large, reduced
 by box filtering and then mapped onto the standard 16-colour palette, with a
 one-bit mask from the coverage.  The About icon and the OK glyph are tiny
-enough to be drawn pixel by pixel from simple rules.
+enough to be drawn pixel by pixel from simple rules.  The Windows icon
+resource, mainicon.ico, holds that same 32 x 32 picture beside the die drawn
+anew at 16, 48 and 256 pixels.
 
 Everything here is deterministic: no randomness, and PNGs are written by
 Pillow without optimisation or metadata, so a second run gives the same bytes.
 """
+import io
 import math
+import struct
 import pathlib
 
 import cairo
@@ -347,9 +351,72 @@ def write_theme_icons(out: pathlib.Path) -> None:
     svg.finish()
 
 
+# The sizes of the die icon in the Windows executable's icon resource.
+ICO_SIZES = (16, 32, 48, 256)
+
+
+def _dib(rows_bgra: bytes, width: int, height: int, bits: int, mask: np.ndarray,
+         palette=None) -> bytes:
+    """One icon image as Windows stores it: a bitmap header of twice the
+    height, the palette, the colour rows and then the 1-bit mask rows (set
+    where the icon is see-through), both bottom-up, each row padded to 4 bytes."""
+    stride = (width * bits + 31) // 32 * 4
+    mask_stride = (width + 31) // 32 * 4
+    mask_rows = b""
+    for y in reversed(range(height)):
+        row = np.packbits(mask[y].astype(np.uint8)).tobytes()
+        mask_rows += row + bytes(mask_stride - len(row))
+    size = stride * height + mask_stride * height
+    header = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, bits, 0, size, 0, 0,
+                         len(palette or ()), 0)
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in (palette or ()))
+    return header + pal + rows_bgra + mask_rows
+
+
+def _ico_image(size: int) -> tuple:
+    """(bits per pixel, colour count, image bytes) of the die icon at one size.
+
+    32 pixels is the program's icon itself, 16 colours with its mask; 16 and
+    48 are drawn anew at their size with an alpha channel, and 256 is stored
+    as PNG, as Windows expects of an icon that large."""
+    if size == 32:
+        idx = mainicon_indices()
+        mask = idx == MASK_INDEX
+        colour = np.where(mask, BLACK, idx)  # black under the mask: see-through
+        rows = b""
+        for y in reversed(range(32)):
+            pairs = colour[y].reshape(-1, 2)
+            rows += bytes(int(a) << 4 | int(b) for a, b in pairs)
+        return 4, 16, _dib(rows, 32, 32, 4, mask, PALETTE16)
+    rgba = np.round(_reduce(_surface_rgba(die_surface(size)), 1) * 255).astype(np.uint8)
+    if size == 256:
+        buffer = io.BytesIO()
+        Image.fromarray(rgba, "RGBA").save(buffer, format="PNG", optimize=False)
+        return 32, 0, buffer.getvalue()
+    bgra = rgba[..., [2, 1, 0, 3]]
+    rows = b"".join(bgra[y].tobytes() for y in reversed(range(size)))
+    return 32, 0, _dib(rows, size, size, 32, rgba[..., 3] == 0)
+
+
+def write_ico(path: pathlib.Path) -> None:
+    """The die icon for the Windows executable (resource MAINICON), one
+    image of each size in ICO_SIZES."""
+    images = [(size, *_ico_image(size)) for size in ICO_SIZES]
+    offset = 6 + 16 * len(images)
+    head = struct.pack("<HHH", 0, 1, len(images))
+    body = b""
+    for size, bits, colours, data in images:
+        side = 0 if size == 256 else size  # 0 stands for 256
+        head += struct.pack("<BBBBHHII", side, side, colours, 0, 1, bits, len(data), offset)
+        offset += len(data)
+        body += data
+    path.write_bytes(head + body)
+
+
 def write(outdir) -> None:
     out = pathlib.Path(outdir)
     write_theme_icons(out)
+    write_ico(out / "mainicon.ico")
     pip = pip_image()
     grey = np.all(np.asarray(pip) == 239, axis=-1)
     if grey.sum() != 134 or not grey[24, 0]:
