@@ -215,6 +215,9 @@ private:
     void endFallbackMove();
     WindowState readState() const;
     Point clientOrigin() const;
+    // Whether a client point lies on the window: its client area, and its
+    // shape when it has one.
+    bool holds(Point at) const;
 
     X11Platform& platform_;
     WindowClient& client_;
@@ -248,6 +251,9 @@ private:
     Rect exposed_; // already in the buffer, only to be copied
     bool firstPaintDue_ = false;
     Clock::time_point shownAt_;
+
+    // The shape as set, in client pixels; none while rectangular.
+    std::optional<std::vector<Rect>> shape_;
 
     // Input.
     bool captured_ = false;

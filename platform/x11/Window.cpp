@@ -7,7 +7,9 @@
 // buffer and then copies to the window.  The window manager's account is
 // the truth for place, frame and state: they are read back from the server
 // (XTranslateCoordinates, _NET_FRAME_EXTENTS, WM_STATE and _NET_WM_STATE)
-// and reported to the client when they change.
+// and reported to the client when they change.  Pointer input off the
+// window's shape, which the server still sends while a press holds the
+// pointer for the window, is dropped unless the window took the capture.
 #include "platform/x11/Internal.h"
 
 #include <X11/Xatom.h>
@@ -413,6 +415,11 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
     if (!platform_.hasShape()) {
         return; // no SHAPE extension: the window stays a rectangle
     }
+    if (banded) {
+        shape_.emplace(banded->begin(), banded->end());
+    } else {
+        shape_.reset();
+    }
     ::Display* display = platform_.display();
     for (int kind : {ShapeBounding, ShapeInput}) {
         if (!banded) {
@@ -432,6 +439,14 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
                                 int(rectangles.size()), ShapeSet, YXBanded);
     }
     XFlush(display);
+}
+
+bool X11Window::holds(Point at) const {
+    if (!Rect{0, 0, size_.width, size_.height}.contains(at)) {
+        return false;
+    }
+    return !shape_ || std::any_of(shape_->begin(), shape_->end(),
+                                  [&](const Rect& r) { return r.contains(at); });
 }
 
 void X11Window::beginMove(Button button, Point at) {
@@ -658,7 +673,7 @@ void X11Window::handle(XEvent& event) {
         if (move_.active) {
             setPosition({move_.windowAt.x + e.x_root - move_.pointerX,
                          move_.windowAt.y + e.y_root - move_.pointerY});
-        } else if (enabled_) {
+        } else if (enabled_ && (captured_ || holds({e.x, e.y}))) {
             client_.mouseMove({e.x, e.y}, modifiersOf(e.state));
         }
         break;
@@ -781,7 +796,12 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
         return;
     }
     if (!press) {
-        client_.mouseUp(button, at, modifiers);
+        // The server hands us the release of every press it saw on the
+        // window (its implicit grab); unless we took the pointer ourselves,
+        // one off the window's shape belongs to whatever lies there.
+        if (captured_ || holds(at)) {
+            client_.mouseUp(button, at, modifiers);
+        }
         return;
     }
     X11Platform::Press& last = platform_.lastPress();

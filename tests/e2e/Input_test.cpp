@@ -198,6 +198,44 @@ TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
     }
 }
 
+// The right and middle buttons' release counts where it is: on the ball it
+// rolls, wherever the press was; outside the ball, in the window's corners
+// or beside it, it is no release of the die window's, even though the
+// press the server held the pointer for was on the ball.
+TEST_F(Input, ARightOrMiddleReleaseRollsOnTheBallOnly) {
+    struct Case {
+        Place press, release;
+        int button;
+        bool rolls;
+        const char* what;
+    };
+    constexpr Place RightSkin{170, 120};
+    for (const Case& c : {
+             Case{RightSkin, Skin, 3, true, "right press on the skin, release elsewhere on it"},
+             Case{RollPicture, Skin, 2, true,
+                  "middle press on the roll picture, release on the skin"},
+             Case{RightSkin, {195, 195}, 3, false, "right release in the lower right corner"},
+             Case{RightSkin, {2, 150}, 3, false, "right release by the left edge"},
+             Case{RightSkin, {195, 195}, 2, false, "middle release in the lower right corner"},
+             Case{Skin, {-20, 100}, 3, false, "right release beside the window"},
+         }) {
+        const bool rolled = rolls(
+            [&] {
+                pointAt(c.press);
+                desktop().press(c.button);
+                pointAt(c.release);
+                desktop().release(c.button);
+            },
+            c.rolls ? 10 : 1.5);
+        EXPECT_EQ(rolled, c.rolls) << c.what;
+        EXPECT_EQ(program_->waitForExit(0), std::nullopt) << c.what;
+        // The watch would have seen a roll.
+        if (!c.rolls) {
+            ASSERT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
+        }
+    }
+}
+
 TEST_F(Input, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     clickAt(CloseButton);
     EXPECT_EQ(program_->waitForExit(), 0);

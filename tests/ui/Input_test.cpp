@@ -30,6 +30,9 @@ constexpr Point InfoTop{136, 1};            // inside the shape
 constexpr Point InfoCorner{121, 1};         // the hot area's corner, outside the shape
 constexpr Point RollPictureCorner{5, 5};    // the roll picture's yellow, outside the shape
 constexpr Point OutsideTheWindow{-20, 100}; // beside it on the screen
+constexpr Point RightSkin{170, 120};        // the skin by the ball's right edge
+constexpr Point LowerRightCorner{195, 195}; // in the window, outside the ball
+constexpr Point ByTheLeftEdge{2, 150};      // the same
 
 // A face the case needs before its input: slot 0 is any face.
 struct Need {
@@ -193,6 +196,24 @@ const InputCase InputCases[] = {
      [](NullPlatform& s, NullWindow& w) {
          press(s, w, Skin, Button::Right);
          release(s, w, OutsideTheWindow, Button::Right);
+     },
+     0, false, Command::None, 0, 1},
+    {"right press on the skin, release in the window's corner off the ball: nothing", AnyFace,
+     [](NullPlatform& s, NullWindow& w) {
+         press(s, w, RightSkin, Button::Right);
+         release(s, w, LowerRightCorner, Button::Right);
+     },
+     0, false, Command::None, 0, 1},
+    {"right press on the skin, release by the left edge off the ball: nothing", AnyFace,
+     [](NullPlatform& s, NullWindow& w) {
+         press(s, w, RightSkin, Button::Right);
+         release(s, w, ByTheLeftEdge, Button::Right);
+     },
+     0, false, Command::None, 0, 1},
+    {"middle press on the skin, release in the window's corner off the ball: nothing", AnyFace,
+     [](NullPlatform& s, NullWindow& w) {
+         press(s, w, RightSkin, Button::Middle);
+         release(s, w, LowerRightCorner, Button::Middle);
      },
      0, false, Command::None, 0, 1},
     {"right click where a pip over the skin is hidden rolls", Hidden(2),
