@@ -34,7 +34,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     for (const ResourceEntry& entry : embeddedResources()) {
         if (entry.name == "mainicon.png")
-            setIcon(std::make_shared<const Picture>(decodePng(entry.bytes, "mainicon.png")));
+            setIcon(std::make_shared<const Picture>(resourcePicture(entry.name)));
     }
 }
 

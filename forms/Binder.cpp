@@ -81,14 +81,14 @@ public:
         }
     }
 
-    // Pictures are decoded once per layout, however many controls show them.
+    // Pictures are loaded once per layout, however many controls show them.
     TImage::PicturePtr picture(const LayoutProperty& property) {
         const std::string& name = resourceValue(property, file_);
         TImage::PicturePtr& picture = pictures_[name];
         if (!picture) {
             try {
-                picture = std::make_shared<const Picture>(decodePng(bytes(property), name));
-            } catch (const PictureError& error) {
+                picture = std::make_shared<const Picture>(resourcePicture(name));
+            } catch (const ResourceError& error) {
                 fail(property.line, error.what());
             }
         }

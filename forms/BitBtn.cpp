@@ -20,7 +20,7 @@ platform::Rect inset(const platform::Rect& r, int by) {
 // The OK button's check marks, enabled and disabled side by side.
 TBitBtn::PicturePtr okGlyph() {
     static const TBitBtn::PicturePtr glyph =
-        std::make_shared<const Picture>(decodePng(resource("bbok.png"), "bbok.png"));
+        std::make_shared<const Picture>(resourcePicture("bbok.png"));
     return glyph;
 }
 

@@ -1,17 +1,16 @@
 // Pictures: decoded artwork, ready to draw.
 //
-// Every picture travels inside the executable as a PNG file and is decoded
-// once, with libpng, into 32-bit pixels 0xAARRGGBB, row by row from the top.
-// Fully transparent pixels (palette entries marked so, alpha 0) decode with
-// alpha 0; everything else, partly transparent pixels included, is opaque.
-// A see-through picture keys on its bottom-left pixel's colour (keyColour());
-// that is the drawing code's business, not the decoder's.
+// A picture is 32-bit pixels 0xAARRGGBB, row by row from the top, each either
+// transparent (alpha 0) or opaque.  The artwork is decoded from its PNG files
+// when the program is built (forms/Png.h, cmake/Embed.cmake), and the
+// executable carries the ready pixels; resourcePicture() (forms/Resources.h)
+// hands one out.  A see-through picture keys on its bottom-left pixel's
+// colour (keyColour()); that is the drawing code's business.
 #pragma once
 
 #include "platform/Platform.h"
 
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,9 +36,5 @@ struct Picture {
     // The pixels as lent to a surface or window; valid while the picture lives.
     platform::ImageView view() const { return {width, height, pixels.data()}; }
 };
-
-// Decodes a PNG file held in memory; `name` only labels the error.  Throws
-// PictureError for anything that is not a whole, readable PNG.
-Picture decodePng(std::span<const std::uint8_t> png, const std::string& name);
 
 } // namespace forms

@@ -4,8 +4,12 @@
 // executable (cmake/Embed.cmake, tumbalo_embed_resources()), so nothing is
 // read from disk at run time.  The build generates one source per executable
 // that defines embeddedResources(); the functions below look entries up by
-// the file's base name, such as "skin.png" or "tumbalo1.layout".
+// the file's base name, such as "skin.png" or "tumbalo1.layout".  A PNG file
+// is decoded by the build, and its entry holds the ready pixels instead of
+// the file's bytes.
 #pragma once
+
+#include "forms/Picture.h"
 
 #include <cstdint>
 #include <span>
@@ -14,9 +18,17 @@
 
 namespace forms {
 
+// A picture as the build decoded it: width * height pixels 0xAARRGGBB.
+struct EmbeddedPicture {
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* pixels = nullptr;
+};
+
 struct ResourceEntry {
     std::string_view name;
-    std::span<const std::uint8_t> bytes;
+    std::span<const std::uint8_t> bytes;      // the file's bytes; none for a picture
+    const EmbeddedPicture* picture = nullptr; // the pixels of a picture
 };
 
 class ResourceError : public std::runtime_error {
@@ -34,5 +46,9 @@ std::span<const std::uint8_t> resource(std::string_view name);
 
 // The same bytes seen as text (a layout, for instance).
 std::string_view resourceText(std::string_view name);
+
+// The named picture's pixels; throws ResourceError as resource() does, and
+// "the resource <name> is not a picture" for any other kind of file.
+Picture resourcePicture(std::string_view name);
 
 } // namespace forms

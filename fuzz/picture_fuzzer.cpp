@@ -1,4 +1,4 @@
-// Fuzzes the picture decoder decodePng() (forms/Picture.h, libpng).
+// Fuzzes the picture decoder decodePng() (forms/Png.h, libpng).
 //
 // An input either decodes or fails with a PictureError that names the
 // picture; any other exception, a crash, a leak or a sanitizer report is a
@@ -6,7 +6,7 @@
 // file's header gives, with exactly one pixel per place in its buffer, and
 // every pixel is either transparent (alpha 0) or opaque.
 #include "Check.h"
-#include "forms/Picture.h"
+#include "forms/Png.h"
 
 #include <cstdint>
 #include <png.h>

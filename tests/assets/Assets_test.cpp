@@ -1,7 +1,7 @@
 // The committed artwork and the stored window shape, read the way the program
 // reads them.
 
-#include "forms/Picture.h"
+#include "forms/Png.h"
 #include "forms/Region.h"
 
 #include <fstream>

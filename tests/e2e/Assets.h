@@ -3,7 +3,7 @@
 // window shows its pips.
 #pragma once
 
-#include "forms/Picture.h"
+#include "forms/Png.h"
 #include "tests/e2e/Desktop.h"
 
 #include <array>

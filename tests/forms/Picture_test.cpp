@@ -1,7 +1,7 @@
 // The picture decoder on files that the artwork never holds: partly
 // transparent pixels, and files that are damaged or too big.
 
-#include "forms/Picture.h"
+#include "forms/Png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -457,7 +457,7 @@ TEST(AboutDialog, OpensAgainWhereTheUserLeftItWithTheFocusOnOk) {
 TEST(AboutDialog, TheOkButtonShowsItsCheckMarkAndCaptionCentredTheFocusAndTheFrame) {
     Program program;
     const forms::Picture glyph =
-        forms::decodePng(forms::resource("bbok.png"), "bbok.png"); // 2 images of 18 x 18
+        forms::resourcePicture("bbok.png"); // 2 images of 18 x 18
     program.openAnd([&] {
         program.system.runUntilIdle();
         NullWindow& w = program.dialog();

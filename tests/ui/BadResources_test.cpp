@@ -2,12 +2,15 @@
 //
 // This executable carries no embedded resource table: it defines
 // embeddedResources() itself, over copies of the program's resource files
-// read from the source and build trees, so that each test can damage one of
-// them before the program starts.  A layout, picture or stored shape that
-// cannot be read is fatal at start-up: the "Application Error" box with the
-// error's message, exit code 1, and no window of the program shown.  A stored
-// shape that holds no region leaves the die window a plain rectangle.
+// read from the source and build trees (the pictures decoded, as the build
+// decodes them), so that each test can damage one of them before the program
+// starts.  A layout, picture or stored shape that cannot be read is fatal at
+// start-up: the "Application Error" box with the error's message, exit code
+// 1, and no window of the program shown.  A stored shape that holds no region
+// leaves the die window a plain rectangle.  (A damaged PNG file fails the
+// build instead: tests/embed/.)
 #include "app/StartUp.h"
+#include "forms/Png.h"
 #include "forms/Resources.h"
 #include "platform/null/NullPlatform.h"
 #include "ui/tumbalo1/tumbalo1.h"
@@ -45,13 +48,26 @@ std::map<std::string, Bytes> originals() {
 
 std::map<std::string, Bytes> resources; // what embeddedResources() serves
 std::list<std::string> names;           // stable storage for the entries' names
+std::list<forms::Picture> pictures;     // and for the pictures' pixels
+std::list<forms::EmbeddedPicture> embedded;
 std::vector<forms::ResourceEntry> table;
 
+// Serves `resources` as the build would: a PNG file as its pixels.
 void publish() {
     names.clear();
+    pictures.clear();
+    embedded.clear();
     table.clear();
-    for (const auto& [name, bytes] : resources)
-        table.push_back({names.emplace_back(name), bytes});
+    for (const auto& [name, bytes] : resources) {
+        const std::string& stored = names.emplace_back(name);
+        if (name.ends_with(".png")) {
+            const forms::Picture& p = pictures.emplace_back(forms::decodePng(bytes, name));
+            table.push_back(
+                {stored, {}, &embedded.emplace_back(p.width, p.height, p.pixels.data())});
+        } else {
+            table.push_back({stored, bytes});
+        }
+    }
 }
 
 Bytes text(std::string_view s) {
@@ -95,7 +111,6 @@ struct Damaged {
 TEST(BadResources, AnUnreadableResourceIsAnApplicationErrorAndExitCodeOne) {
     const std::string die = textOf(originals().at("tumbalo1.layout"));
     const std::string about = textOf(originals().at("tumbaloAbout.layout"));
-    const Bytes skin = originals().at("skin.png");
     const Bytes mask = originals().at("skin.mask");
     const std::string maskLine = std::to_string(lineOf(die, "Mask2 ="));
     const struct {
@@ -115,9 +130,10 @@ TEST(BadResources, AnUnreadableResourceIsAnApplicationErrorAndExitCodeOne) {
          text(about.substr(0, about.find("object buttonOK"))),
          "tumbaloAbout.layout:" + std::to_string(lineOf(about, "object AboutForm")) +
              ": object AboutForm has no end."},
-        {"the skin picture cut short", "skin.png", Bytes(skin.begin(), skin.begin() + 1000),
+        {"a picture that names the stored shape", "tumbalo1.layout",
+         text(replaced(die, "Picture = <skin.png>", "Picture = <skin.mask>")),
          "tumbalo1.layout:" + std::to_string(lineOf(die, "Picture = <skin.png>")) +
-             ": cannot read picture skin.png: its IDAT chunk runs past the end of the file."},
+             ": the resource skin.mask is not a picture."},
         {"a missing pip picture", "pip.png", std::nullopt,
          "tumbalo1.layout:" + std::to_string(lineOf(die, "Picture = <pip.png>")) +
              ": no resource named pip.png in the executable."},

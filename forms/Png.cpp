@@ -1,4 +1,7 @@
-#include "forms/Picture.h"
+// How this works: see forms/Png.h.  Every chunk is checked against the
+// file first, then libpng reads the whole picture as BGRA.
+
+#include "forms/Png.h"
 
 #include <bit>
 #include <cstring>
