@@ -6,7 +6,6 @@
 #include "forms/Form.h"
 #include "forms/Label.h"
 #include "forms/Layout.h"
-#include "forms/Region.h"
 #include "forms/Resources.h"
 #include "forms/Timer.h"
 
@@ -73,25 +72,15 @@ public:
     }
 
     std::span<const std::uint8_t> bytes(const LayoutProperty& property) const {
-        const std::string& name = resourceValue(property, file_);
-        try {
-            return resource(name);
-        } catch (const ResourceError& error) {
-            fail(property.line, error.what());
-        }
+        return resource(resourceValue(property, file_));
     }
 
     // Pictures are loaded once per layout, however many controls show them.
     TImage::PicturePtr picture(const LayoutProperty& property) {
         const std::string& name = resourceValue(property, file_);
         TImage::PicturePtr& picture = pictures_[name];
-        if (!picture) {
-            try {
-                picture = std::make_shared<const Picture>(resourcePicture(name));
-            } catch (const ResourceError& error) {
-                fail(property.line, error.what());
-            }
-        }
+        if (!picture)
+            picture = std::make_shared<const Picture>(resourcePicture(name));
         return picture;
     }
 
@@ -261,11 +250,7 @@ const PropertyEntry ImageProperties[] = {
 };
 
 void setMask2(TComponent& object, const LayoutProperty& property, Binder& binder) {
-    try {
-        as<TCoolForm>(object).applyMask2(binder.bytes(property));
-    } catch (const MaskError& error) {
-        binder.fail(property.line, error.what());
-    }
+    as<TCoolForm>(object).applyMask2(binder.bytes(property));
 }
 
 const PropertyEntry TextProperties[] = {
@@ -288,20 +273,8 @@ const PropertyEntry WinControlProperties[] = {
     {"TabStop", setFrom<TWinControl, &TWinControl::TabStop, &Binder::boolean>},
 };
 
-// A kind brings its stock picture along, which may be missing or damaged.
-void setKind(TComponent& object, const LayoutProperty& property, Binder& binder) {
-    const TBitBtnKind kind = binder.enumeration<TBitBtnKind>(property, Kinds);
-    try {
-        as<TBitBtn>(object).Kind = kind;
-    } catch (const ResourceError& error) {
-        binder.fail(property.line, error.what());
-    } catch (const PictureError& error) {
-        binder.fail(property.line, error.what());
-    }
-}
-
 const PropertyEntry BitBtnProperties[] = {
-    {"Kind", setKind},
+    {"Kind", setEnumeration<TBitBtn, &TBitBtn::Kind, Kinds>}, // brings its stock picture
     {"Glyph", setFrom<TBitBtn, &TBitBtn::Glyph, &Binder::picture>},
     {"NumGlyphs", setFrom<TBitBtn, &TBitBtn::NumGlyphs, &Binder::integer>},
     {"Layout", setEnumeration<TBitBtn, &TBitBtn::Layout, ButtonLayouts>},
@@ -393,7 +366,15 @@ void Binder::setProperties(TComponent& object, std::string_view className,
         const PropertyEntry* setter = propertyOf(entry, property.name);
         if (setter == nullptr)
             fail(property.line, std::string(className) + " has no property " + property.name);
-        setter->set(object, property, *this);
+        try {
+            setter->set(object, property, *this);
+        } catch (const LayoutError&) {
+            throw;
+        } catch (const LoadError& error) {
+            // What the property loads (a resource, a picture, a stored shape,
+            // a button kind's stock picture) is missing or damaged.
+            fail(property.line, error.what());
+        }
     }
 }
 

@@ -49,34 +49,17 @@ public:
                            }});
     }
 
-    template <class C> void handler(std::string name, C* object, void (C::*method)(TObject*)) {
-        handlers_.emplace_back(std::move(name), TNotifyEvent([object, method](TObject* sender) {
-                                   (object->*method)(sender);
-                               }));
-    }
-    template <class C>
-    void handler(std::string name, C* object,
-                 void (C::*method)(TObject*, TMouseButton, TShiftState, int, int)) {
-        handlers_.emplace_back(std::move(name),
-                               TMouseEvent([object, method](TObject* sender, TMouseButton button,
-                                                            TShiftState shift, int x, int y) {
-                                   (object->*method)(sender, button, shift, x, y);
-                               }));
-    }
-    template <class C>
-    void handler(std::string name, C* object, void (C::*method)(TObject*, TShiftState, int, int)) {
+    // `method` of `object` serves the events whose type it matches:
+    // TNotifyEvent, TMouseEvent, TMouseMoveEvent or TKeyPressEvent (a method
+    // of any other kind does not compile).
+    template <class C, class... Args>
+    void handler(std::string name, C* object, void (C::*method)(TObject*, Args...)) {
+        using Event = std::function<void(TObject*, Args...)>;
         handlers_.emplace_back(
             std::move(name),
-            TMouseMoveEvent([object, method](TObject* sender, TShiftState shift, int x, int y) {
-                (object->*method)(sender, shift, x, y);
+            Handler(std::in_place_type<Event>, [object, method](TObject* sender, Args... args) {
+                (object->*method)(sender, std::forward<Args>(args)...);
             }));
-    }
-    template <class C>
-    void handler(std::string name, C* object, void (C::*method)(TObject*, char32_t&)) {
-        handlers_.emplace_back(std::move(name),
-                               TKeyPressEvent([object, method](TObject* sender, char32_t& key) {
-                                   (object->*method)(sender, key);
-                               }));
     }
 
 private:
@@ -93,8 +76,10 @@ private:
 };
 
 // Reads the layout text and binds it to the form; `file` names it in errors.
-// Throws LayoutError for the layout's mistakes; errors of the objects' own
-// setters (EOutOfResources from a timer) pass through unchanged.
+// Throws LayoutError for the layout's mistakes, and for any LoadError of what
+// a property loads (a missing resource, a damaged picture or stored shape), on
+// that property's line; other errors of the objects' own setters
+// (EOutOfResources from a timer) pass through unchanged.
 void bindLayout(TForm& form, std::string_view text, const std::string& file);
 
 } // namespace forms

@@ -398,8 +398,7 @@ const auto& valueOfKind(const LayoutProperty& property, const std::string& file)
 } // namespace
 
 LayoutError::LayoutError(const std::string& file, int line, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), file_(file),
-      line_(line) {}
+    : LoadError(file + ":" + std::to_string(line) + ": " + message), file_(file), line_(line) {}
 
 LayoutObject readLayout(std::string_view text, const std::string& fileName) {
     constexpr std::string_view Bom = "\xEF\xBB\xBF";

@@ -46,8 +46,9 @@
 // "tumbalo1.layout:12: unterminated string".
 #pragma once
 
+#include "forms/Types.h"
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -85,7 +86,7 @@ struct LayoutObject {
 };
 
 // what() is "file:line: message".
-class LayoutError : public std::runtime_error {
+class LayoutError : public LoadError {
 public:
     LayoutError(const std::string& file, int line, const std::string& message);
 

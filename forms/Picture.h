@@ -8,18 +8,18 @@
 // colour (keyColour()); that is the drawing code's business.
 #pragma once
 
+#include "forms/Types.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace forms {
 
-class PictureError : public std::runtime_error {
+class PictureError : public LoadError {
 public:
-    using std::runtime_error::runtime_error;
+    using LoadError::LoadError;
 };
 
 struct Picture {

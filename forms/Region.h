@@ -10,12 +10,12 @@
 // and encodeMask() writes the stored form of such a list.
 #pragma once
 
+#include "forms/Types.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 namespace forms {
@@ -24,9 +24,9 @@ using Rect = platform::Rect;
 
 // The stored shape is cut short or its byte count is negative: the resource
 // itself is damaged, which is not the same as "no shape".
-class MaskError : public std::runtime_error {
+class MaskError : public LoadError {
 public:
-    using std::runtime_error::runtime_error;
+    using LoadError::LoadError;
 };
 
 // Reads a stored shape into y-x banded rectangles.  Returns no value when the

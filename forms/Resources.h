@@ -10,10 +10,10 @@
 #pragma once
 
 #include "forms/Picture.h"
+#include "forms/Types.h"
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 namespace forms {
@@ -31,9 +31,9 @@ struct ResourceEntry {
     const EmbeddedPicture* picture = nullptr; // the pixels of a picture
 };
 
-class ResourceError : public std::runtime_error {
+class ResourceError : public LoadError {
 public:
-    using std::runtime_error::runtime_error;
+    using LoadError::LoadError;
 };
 
 // Every resource of this executable, in the order the build listed them.

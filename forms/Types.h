@@ -81,4 +81,13 @@ public:
     using Exception::Exception;
 };
 
+// What the program carries cannot be loaded: a resource is missing, or a
+// picture, a stored window shape or a layout is damaged.  Each kind has its
+// own class below it (ResourceError, PictureError, MaskError, LayoutError), so
+// that whoever loads may catch them all at once.
+class LoadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace forms

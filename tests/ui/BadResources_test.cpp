@@ -140,6 +140,9 @@ TEST(BadResources, AnUnreadableResourceIsAnApplicationErrorAndExitCodeOne) {
         {"the stored shape cut short", "skin.mask", Bytes(mask.begin(), mask.begin() + 100),
          "tumbalo1.layout:" + maskLine +
              ": the stored window shape announces 2208 bytes but holds 96."},
+        {"the OK button's stock picture missing", "bbok.png", std::nullopt,
+         "tumbaloAbout.layout:" + std::to_string(lineOf(about, "Kind = bkOK")) +
+             ": no resource named bbok.png in the executable."},
         {"a negative byte count", "skin.mask", Bytes{0xF0, 0xFF, 0xFF, 0xFF},
          "tumbalo1.layout:" + maskLine +
              ": the stored window shape has a negative byte count (-16)"},
