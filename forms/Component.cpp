@@ -10,6 +10,7 @@ TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
 }
 
 TComponent::~TComponent() {
+    destroying();
     destroyComponents();
     if (owner_ != nullptr)
         std::erase(owner_->components_, this);

@@ -4,10 +4,18 @@
 // destroys its components with itself, the last created first.  Destroying a
 // component by hand takes it out of its owner's list.  The application owns
 // the forms, a form owns its controls and timers.
+//
+// A handler may destroy the very component it was called on (a click that
+// frees its own picture, a key that deletes its own form).  So every
+// component carries a liveness flag that its destruction clears first, and
+// Weak<T> refers to a component through it: whoever runs a handler and
+// wants to go on with the same object afterwards holds a Weak and checks it
+// once the handler returns.
 #pragma once
 
 #include "forms/Property.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +49,10 @@ public:
     // True while a layout sets this component's properties.
     bool loading() const { return loading_; }
 
+    // Shared with every Weak to this component; false once it is being
+    // destroyed.
+    std::shared_ptr<const bool> liveness() const { return alive_; }
+
 protected:
     // Told once the layout has set the properties of every object in it.
     virtual void loaded() {}
@@ -49,14 +61,41 @@ protected:
     // whose components refer back to it calls this first in its destructor,
     // while it is still whole.
     void destroyComponents();
+    // Marks the component as going; a class whose destructor does more than
+    // free memory calls this first, so that no Weak hands it out meanwhile.
+    void destroying() { *alive_ = false; }
 
 private:
     friend class Binder;
 
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     TComponent* owner_;
     std::string name_;
     std::vector<TComponent*> components_;
     bool loading_ = false;
+};
+
+// A reference to a component that turns null once the component goes.
+template <class T> class Weak {
+public:
+    Weak() = default;
+    Weak(T* object) : object_(object) { // NOLINT: converts like a pointer
+        if (object_ != nullptr)
+            alive_ = object_->liveness();
+    }
+
+    T* get() const { return alive_ && *alive_ ? object_ : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // Whether it was made from `object`, live or not (for the component's
+    // own teardown, when get() is already null).
+    bool refersTo(const T* object) const { return object_ != nullptr && object_ == object; }
+    void reset() { *this = Weak(); }
+    friend bool operator==(const Weak& weak, const T* object) { return weak.get() == object; }
+
+private:
+    T* object_ = nullptr;
+    std::shared_ptr<const bool> alive_;
 };
 
 } // namespace forms

@@ -14,6 +14,7 @@ TControl::TControl(TComponent* Owner) : TComponent(Owner) {
 }
 
 TControl::~TControl() {
+    destroying();
     setParent(nullptr);
 }
 
@@ -105,29 +106,31 @@ void TControl::Invalidate() {
 
 void TControl::paint(platform::Surface&) {}
 
+// Each event runs a copy of its handler: the handler may rebind the event
+// or destroy the control.
 void TControl::mouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
+    if (const auto handler = OnMouseDown)
+        handler(this, button, shift, x, y);
 }
 
 void TControl::mouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
+    if (const auto handler = OnMouseUp)
+        handler(this, button, shift, x, y);
 }
 
 void TControl::mouseMove(TShiftState shift, int x, int y) {
-    if (OnMouseMove)
-        OnMouseMove(this, shift, x, y);
+    if (const auto handler = OnMouseMove)
+        handler(this, shift, x, y);
 }
 
 void TControl::click() {
-    if (OnClick)
-        OnClick(this);
+    if (const auto handler = OnClick)
+        handler(this);
 }
 
 void TControl::dblClick() {
-    if (OnDblClick)
-        OnDblClick(this);
+    if (const auto handler = OnDblClick)
+        handler(this);
 }
 
 int TWinControl::tabOrder() const {

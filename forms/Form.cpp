@@ -79,6 +79,7 @@ TForm::TForm(TComponent* Owner, std::string layoutResource) : TForm(Owner) {
 }
 
 TForm::~TForm() {
+    destroying();
     // The controls leave this form as they go, so they go while it is whole.
     destroyComponents();
     Application->formDestroyed(*this);
@@ -402,18 +403,25 @@ void TForm::addControl(TControl& control) {
     realign();
 }
 
+// A control that goes while it holds the capture ends its press: the rest
+// of it, up to the left button's release, goes to no other control.
 void TForm::removeControl(TControl& control) {
-    if (capture_ == &control)
-        ReleaseCapture();
+    if (capture_.refersTo(&control)) {
+        capture_.reset();
+        pressOrphaned_ = true;
+        if (window_)
+            window_->releaseMouse();
+    }
     std::erase(controls_, &control);
     std::erase(tabOrder_, &control);
-    if (focused_ == &control)
-        focused_ = nullptr;
+    // Gone (its liveness already cleared) or leaving.
+    if (!focused_ || focused_.get() == &control)
+        focused_.reset();
 }
 
 // A focused control that is hidden or disabled loses the focus.
 void TForm::controlStateChanged(TControl& control) {
-    if (focused_ == &control && !focused_->CanFocus())
+    if (focused_ && focused_.get() == &control && !focused_->CanFocus())
         setActiveControl(nullptr);
 }
 
@@ -433,17 +441,17 @@ void TForm::setActiveControl(TWinControl* control) {
         return;
     if (control != nullptr && (control->parent() != this || !control->CanFocus()))
         throw Exception("Cannot focus a disabled or invisible window");
-    TWinControl* previous = focused_;
+    TWinControl* previous = focused_.get();
     focused_ = control;
     if (previous != nullptr)
         previous->focusChanged();
-    if (focused_ != nullptr)
-        focused_->focusChanged();
+    if (control != nullptr)
+        control->focusChanged();
 }
 
 void TForm::selectNext(bool forward) {
     const int count = int(tabOrder_.size());
-    const int start = focused_ != nullptr ? tabOrderOf(*focused_) : (forward ? -1 : count);
+    const int start = focused_ ? tabOrderOf(*focused_.get()) : (forward ? -1 : count);
     for (int step = 1; step <= count; ++step) {
         const int i = ((start + (forward ? step : -step)) % count + count) % count;
         TWinControl* candidate = tabOrder_[std::size_t(i)];
@@ -524,7 +532,7 @@ TControl* TForm::controlAt(platform::Point at) const {
 }
 
 TControl* TForm::mouseTarget(platform::Point at) const {
-    return capture_ != nullptr ? capture_ : controlAt(at);
+    return capture_ ? capture_.get() : controlAt(at);
 }
 
 void TForm::ReleaseCapture() {
@@ -534,11 +542,12 @@ void TForm::ReleaseCapture() {
         if (window_)
             window_->releaseMouse();
     }
-    if (capture_ == nullptr)
+    pressOrphaned_ = false;
+    if (!capture_)
         return;
-    TControl* released = capture_;
+    TControl* released = capture_.get();
     released->clicked_ = false;
-    capture_ = nullptr;
+    capture_.reset();
     if (window_)
         window_->releaseMouse();
     released->pressCancelled();
@@ -605,14 +614,14 @@ void TForm::mouseMove(platform::Point at, platform::Modifiers modifiers) {
             Invalidate();
         return;
     }
-    if (capture_ == nullptr && !viewRect().contains(at)) {
+    if (!capture_ && !viewRect().contains(at)) {
         showCursorOf(nullptr);
         return;
     }
     at = scrolled(at);
     guarded(this, [&] {
         TControl* target = mouseTarget(at);
-        if (capture_ == nullptr)
+        if (!capture_)
             showCursorOf(target);
         if (target != nullptr)
             target->mouseMove(shiftState(modifiers), at.x - target->left_, at.y - target->top_);
@@ -625,7 +634,9 @@ void TForm::mouseDown(platform::Button which, platform::Point at, platform::Modi
         return;
     const TMouseButton button = mouseButton(which);
     heldButtons_ |= buttonBit(button);
-    if (capture_ == nullptr && barHeld_ == nullptr && !viewRect().contains(at)) {
+    if (button == mbLeft)
+        pressOrphaned_ = false;
+    if (!capture_ && barHeld_ == nullptr && !viewRect().contains(at)) {
         for (ScrollBar* bar : {&horzScrollBar_, &vertScrollBar_}) {
             if (button == mbLeft && bar->shown() && bar->rect().contains(at)) {
                 barHeld_ = bar;
@@ -637,23 +648,30 @@ void TForm::mouseDown(platform::Button which, platform::Point at, platform::Modi
         return;
     }
     at = scrolled(at);
+    // Each handler may close or destroy this form or the control: both are
+    // checked before they are touched again.
+    const Weak<TForm> self(this);
     guarded(this, [&] {
-        TControl* target = mouseTarget(at);
-        if (capture_ == nullptr)
-            showCursorOf(target);
-        if (target == nullptr)
+        const Weak<TControl> target = mouseTarget(at);
+        if (!capture_)
+            showCursorOf(target.get());
+        if (!target)
             return;
         const bool dbl = twice && !target->doubleClickIsPress();
         const TShiftState shift = shiftState(modifiers) | (dbl ? ssDouble : 0u);
+        const int x = at.x - target->left_, y = at.y - target->top_;
         if (button == mbLeft) {
             capture_ = target;
             window_->captureMouse();
-            if (dbl)
+            if (dbl) {
                 target->dblClick();
-            else
+                if (!self || !target)
+                    return;
+            } else {
                 target->clicked_ = true;
+            }
         }
-        target->mouseDown(button, shift, at.x - target->left_, at.y - target->top_);
+        target->mouseDown(button, shift, x, y);
     });
 }
 
@@ -670,18 +688,23 @@ void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifi
         }
         return;
     }
-    if (capture_ == nullptr && !viewRect().contains(at))
+    if (button == mbLeft && pressOrphaned_) {
+        pressOrphaned_ = false;
+        return;
+    }
+    if (!capture_ && !viewRect().contains(at))
         return;
     at = scrolled(at);
+    const Weak<TForm> self(this);
     guarded(this, [&] {
-        TControl* target = mouseTarget(at);
-        if (target == nullptr)
+        const Weak<TControl> target = mouseTarget(at);
+        if (!target)
             return;
         const int x = at.x - target->left_;
         const int y = at.y - target->top_;
         if (button == mbLeft) {
-            if (capture_ == target) {
-                capture_ = nullptr;
+            if (capture_ == target.get()) {
+                capture_.reset();
                 window_->releaseMouse();
                 showCursorOf(controlAt(at));
             }
@@ -689,6 +712,8 @@ void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifi
                 target->clicked_ = false;
                 if (x >= 0 && y >= 0 && x < target->width_ && y < target->height_)
                     target->click();
+                if (!self || !target)
+                    return;
             }
         }
         target->mouseUp(button, shiftState(modifiers), x, y);
@@ -705,6 +730,7 @@ void TForm::wheel(int clicks, platform::Point, platform::Modifiers) {
 void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
     if (!enabled_)
         return;
+    const Weak<TForm> self(this);
     guarded(this, [&] {
         if (key == platform::Key::Tab) {
             if ((modifiers & (platform::Control | platform::Alt)) == 0)
@@ -712,24 +738,31 @@ void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers m
             return;
         }
         const TShiftState shift = shiftState(modifiers);
-        if (focused_ != nullptr && focused_->CanFocus() && focused_->keyDown(key, character, shift))
+        if (TWinControl* focused = focused_.get();
+            focused != nullptr && focused->CanFocus() && focused->keyDown(key, character, shift))
+            return;
+        if (!self)
             return;
         if ((key == platform::Key::Enter || key == platform::Key::Escape) && modifiers == 0) {
-            for (TWinControl* control : tabOrder_) {
-                if (control->CanFocus() && control->dialogKey(key))
+            // A copy: a button's handler may destroy controls, or the form.
+            const std::vector<Weak<TWinControl>> order(tabOrder_.begin(), tabOrder_.end());
+            for (const Weak<TWinControl>& control : order) {
+                if (control && control->CanFocus() && control->dialogKey(key))
+                    return;
+                if (!self)
                     return;
             }
         }
         if (character == 0)
             return;
         char32_t typed = character;
-        if (OnKeyPress)
-            OnKeyPress(this, typed);
+        if (const TKeyPressEvent handler = OnKeyPress)
+            handler(this, typed);
     });
 }
 
 void TForm::keyUp(platform::Key key, platform::Modifiers modifiers) {
-    if (!enabled_ || focused_ == nullptr)
+    if (!enabled_ || !focused_)
         return;
     guarded(this, [&] { focused_->keyUp(key, shiftState(modifiers)); });
 }
@@ -738,9 +771,9 @@ void TForm::activated(bool active) {
     active_ = active;
     Application->formActivated(*this, active);
     guarded(this, [&] {
-        if (active && focused_ == nullptr)
+        if (active && !focused_)
             selectNext(true);
-        else if (focused_ != nullptr)
+        else if (focused_)
             focused_->focusChanged();
     });
 }

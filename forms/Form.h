@@ -34,7 +34,11 @@
 //   fits again the bars go and the offset is 0.
 //
 // Every handler runs inside a guard that sends an escaping error to the
-// application's default error display; the loop then goes on.
+// application's default error display; the loop then goes on.  A handler
+// may close or destroy its own control or form: the routing holds both as
+// Weak references (Component.h) and checks them before it goes on, and a
+// control that goes while it holds the capture takes the rest of its press,
+// up to the release, with it.
 #pragma once
 
 #include "forms/Controls.h"
@@ -111,7 +115,7 @@ public:
     void setFont(TFont* font) { font_.Assign(*font); }
     // The control with the keyboard focus, kept while the form is inactive
     // or hidden; nullptr when none has it.
-    TWinControl* activeControl() const { return focused_; }
+    TWinControl* activeControl() const { return focused_.get(); }
     void setActiveControl(TWinControl* control);
 
     Property<TForm, int, &TForm::left, &TForm::setLeft> Left{this};
@@ -234,9 +238,10 @@ private:
     std::unique_ptr<platform::Window> window_;
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabOrder_;
-    TWinControl* focused_ = nullptr;
-    TControl* capture_ = nullptr;
-    unsigned heldButtons_ = 0; // ssLeft, ssRight, ssMiddle
+    Weak<TWinControl> focused_;
+    Weak<TControl> capture_;
+    unsigned heldButtons_ = 0;   // ssLeft, ssRight, ssMiddle
+    bool pressOrphaned_ = false; // the capture's control went before the release
     std::optional<std::vector<platform::Rect>> shape_;
     ScrollBar horzScrollBar_{ScrollBar::Kind::Horizontal};
     ScrollBar vertScrollBar_{ScrollBar::Kind::Vertical};

@@ -1,6 +1,8 @@
 // Mouse and key routing on a small form with overlapping pictures, on the
 // headless backend: who receives each event, in what order, with which
-// point, and which pointer shape shows.
+// point, and which pointer shape shows; and handlers that destroy or close
+// what they were called on, with the rest of the event handled sanely (the
+// sanitizer build runs these too: a fault there is a use after free).
 
 #include "FormsFixture.h"
 
@@ -254,6 +256,172 @@ TEST_F(Routing, AHiddenFormTakesNoInput) {
     null.click(*window, {15, 15});
     EXPECT_EQ(run(), Log{});
     EXPECT_EQ(null.fellThrough(), 2);
+}
+
+// A second form on the same layout, for handlers that destroy or close
+// their own control or form.  Under's handlers log their event without the
+// point and, for the one named, then do `deed` (each a lambda with captures,
+// so that freeing a handler while it runs shows too).
+class Destroying : public Routing {
+protected:
+    TProbeForm* makeForm() {
+        TProbeForm* made = nullptr;
+        app.CreateForm(made);
+        forms::bindLayout(*made, Layout, "other.layout");
+        made->Show();
+        null.runUntilIdle();
+        return made;
+    }
+    static forms::TControl& controlOf(TProbeForm& f, const std::string& name) {
+        for (forms::TControl* c : f.controls()) {
+            if (c->name() == name)
+                return *c;
+        }
+        throw std::logic_error("no control " + name);
+    }
+    void bindUnder(TProbeForm& f, const std::string& event, std::function<void()> deed) {
+        forms::TControl& under = controlOf(f, "Under");
+        Log* log = &form->log; // the main form's log outlives the other form
+        const auto handle = [log, event, deed](const std::string& what) {
+            log->push_back(what + " Under");
+            if (what == event)
+                deed();
+        };
+        under.OnClick = [handle](forms::TObject*) {
+            handle("click");
+        };
+        under.OnDblClick = [handle](forms::TObject*) {
+            handle("dblclick");
+        };
+        under.OnMouseDown = [handle](forms::TObject*, forms::TMouseButton, forms::TShiftState, int,
+                                     int) {
+            handle("down");
+        };
+        under.OnMouseUp = [handle](forms::TObject*, forms::TMouseButton, forms::TShiftState, int,
+                                   int) {
+            handle("up");
+        };
+    }
+};
+
+struct DestroyCase {
+    const char* name;
+    const char* event; // Under's handler that destroys
+    bool twice;        // a double-click rather than a click
+    Log expected;      // what Under's and the other form's handlers see
+};
+
+// The events meant for the control after its handler go nowhere, the
+// capture is given up, and the next input finds the control gone.
+TEST_F(Destroying, AHandlerMayDestroyItsOwnControl) {
+    const DestroyCase cases[] = {
+        {"OnMouseDown", "down", false, {"down Under"}},
+        {"OnClick", "click", false, {"down Under", "click Under"}},
+        {"OnMouseUp", "up", false, {"down Under", "click Under", "up Under"}},
+        {"OnDblClick",
+         "dblclick",
+         true,
+         {"down Under", "click Under", "up Under", "dblclick Under"}},
+    };
+    for (const DestroyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProbeForm* other = makeForm();
+        NullWindow& w = windowOf(*other);
+        forms::TControl* under = &controlOf(*other, "Under");
+        bindUnder(*other, c.event, [under] { delete under; });
+        form->log.clear();
+        other->log.clear();
+        if (c.twice)
+            null.doubleClick(w, {15, 15});
+        else
+            null.click(w, {15, 15});
+        null.runUntilIdle();
+        Log seen = form->log;
+        seen.insert(seen.end(), other->log.begin(), other->log.end());
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_FALSE(w.holdsCapture());
+        EXPECT_THROW(controlOf(*other, "Under"), std::logic_error);
+        // The place is Back's now, and the form goes on as ever.
+        other->log.clear();
+        null.click(w, {15, 15});
+        null.runUntilIdle();
+        EXPECT_EQ(other->log, (Log{"down Back L 15,15", "click Back", "up Back L 15,15"}));
+        delete other;
+    }
+}
+
+// The form's window goes with it; the rest of the event reaches nobody and
+// the other forms go on.
+TEST_F(Destroying, AHandlerMayDestroyItsOwnForm) {
+    const DestroyCase cases[] = {
+        {"OnMouseDown", "down", false, {"down Under"}},
+        {"OnClick", "click", false, {"down Under", "click Under"}},
+        {"OnMouseUp", "up", false, {"down Under", "click Under", "up Under"}},
+        {"OnDblClick",
+         "dblclick",
+         true,
+         {"down Under", "click Under", "up Under", "dblclick Under"}},
+    };
+    for (const DestroyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProbeForm* other = makeForm();
+        NullWindow* w = &windowOf(*other);
+        bindUnder(*other, c.event, [other] { delete other; });
+        form->log.clear();
+        if (c.twice)
+            null.doubleClick(*w, {15, 15});
+        else
+            null.click(*w, {15, 15});
+        null.runUntilIdle();
+        EXPECT_EQ(form->log, c.expected);
+        EXPECT_EQ(null.windows(), std::vector<NullWindow*>{&windowOf(*form)});
+        EXPECT_EQ(app.components().size(), 1u);
+        form->log.clear();
+        null.click(*window, {15, 15});
+        null.type(Key::Enter, 13);
+        null.runUntilIdle();
+        EXPECT_EQ(form->log, (Log{"down Under L 5,5", "click Under", "up Under L 5,5", "key 13"}));
+    }
+}
+
+// A press whose handler closes the form: a modal one ends its loop with
+// mrCancel, another one hides; either way the press ends there, its release
+// clicks nothing, and the form works as before when it shows again.
+TEST_F(Destroying, AHandlerMayCloseItsFormDuringAPress) {
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal" : "modeless");
+        TProbeForm* other = makeForm();
+        if (modal)
+            other->Hide();
+        bindUnder(*other, "down", [other] { other->Close(); });
+        form->log.clear();
+        const auto pressAndRelease = [&] {
+            NullWindow& w = windowOf(*other);
+            null.press(w, Button::Left, {15, 15});
+            null.release(w, Button::Left, {15, 15});
+        };
+        if (modal) {
+            null.after(10, pressAndRelease);
+            EXPECT_EQ(other->ShowModal(), forms::mrCancel);
+            EXPECT_TRUE(windowOf(*form).enabled());
+        } else {
+            pressAndRelease();
+        }
+        null.runUntilIdle();
+        EXPECT_EQ(form->log, Log{"down Under"});
+        EXPECT_FALSE(other->Visible);
+        EXPECT_FALSE(windowOf(*other).holdsCapture());
+        EXPECT_FALSE(app.terminated());
+
+        bindUnder(*other, "", [] {});
+        other->Show();
+        null.runUntilIdle();
+        form->log.clear();
+        null.click(windowOf(*other), {15, 15});
+        null.runUntilIdle();
+        EXPECT_EQ(form->log, (Log{"down Under", "click Under", "up Under"}));
+        delete other;
+    }
 }
 
 } // namespace
