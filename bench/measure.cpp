@@ -18,6 +18,23 @@
 // period.  The reveal latency and the held key run afterwards, on the die
 // alone, with input through XTest.  Lower is better for every figure.
 //
+// Round trips: a counting proxy (TripCounter) listens on an abstract Unix
+// socket of a display number of its own and relays every connection to the
+// benchmark's server.  A round trip is a reply, an error or the connection
+// set-up coming back after the client has sent something since the last
+// one: replies the client collects together count once, as it waits once.
+// Each program starts through it a few times, apart from the timed rounds
+// (the relay costs time), and the trips counted before its first frame's
+// damage are its figure.  Through the proxy the server sees the proxy as the
+// client, so the program's windows are told by the resource ids its
+// connection set-up gave it.
+//
+// The About dialog: the die is started alone, its About button clicked
+// through XTest, and every window the process makes gets a Damage; the
+// opening lasts from the click to the dialog's last damage before a quiet
+// spell.  Enter closes it again; the first opening of each start and the
+// later ones are figures of their own.
+//
 // The readback sees what the server holds when it gets to the request: a
 // face the die draws and blanks again straight away (a held key's next roll
 // can fall due together with the reveal) is gone by then.  The held-key rows
@@ -33,20 +50,27 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <png.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -133,6 +157,37 @@ std::vector<Slot> readSlots(const std::string& path, const std::string& pipName)
     if (slots.empty())
         throw std::runtime_error("the layout " + path + " has no picture of " + pipName);
     return slots;
+}
+
+// The middle of the object `name` of the layout at `path`, in client pixels.
+std::pair<int, int> readMiddle(const std::string& path, const std::string& name) {
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the die window's layout " + path);
+    bool inside = false;
+    int left = -1, top = -1, width = -1, height = -1;
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+        if (line.starts_with("object "))
+            inside = line.substr(7, line.find(':') - 7) == name;
+        else if (inside && line.find(" = ") != std::string::npos) {
+            const std::string key = line.substr(0, line.find(" = "));
+            const std::string value = line.substr(line.find(" = ") + 3);
+            int* field = key == "Left"     ? &left
+                         : key == "Top"    ? &top
+                         : key == "Width"  ? &width
+                         : key == "Height" ? &height
+                                           : nullptr;
+            if (field)
+                *field = std::stoi(value);
+        }
+    }
+    if (left < 0 || top < 0 || width <= 0 || height <= 0)
+        throw std::runtime_error("the layout " + path + " has no place for " + name);
+    return {left + width / 2, top + height / 2};
 }
 
 // One readback of the die window's pip slots.
@@ -334,6 +389,256 @@ private:
     int damageEvent_ = 0;
 };
 
+// ---- Round trips ---------------------------------------------------------------
+
+class TripCounter {
+public:
+    // Relays to the server of display `upstream` (":N").
+    explicit TripCounter(const std::string& upstream) : upstream_(upstream) {
+        for (int number = 700; number < 800 && listener_ < 0; ++number) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_un address = abstractAddress(number);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) ==
+                    0 &&
+                listen(fd, 8) == 0) {
+                listener_ = fd;
+                display_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+        if (listener_ < 0)
+            throw std::runtime_error("the round-trip counter found no free display number");
+        if (pipe2(wake_, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        thread_ = std::thread([this] { relay(); });
+    }
+    ~TripCounter() {
+        const char stop = 0;
+        (void)!write(wake_[1], &stop, 1);
+        thread_.join();
+        close(listener_);
+        close(wake_[0]);
+        close(wake_[1]);
+        for (Pair& pair : pairs_) {
+            close(pair.client);
+            close(pair.server);
+        }
+    }
+    TripCounter(const TripCounter&) = delete;
+    TripCounter& operator=(const TripCounter&) = delete;
+
+    // The display name a program connects through.
+    const std::string& display() const { return display_; }
+
+    // Forgets everything counted so far (the relayed connections go on).
+    void reset() {
+        std::lock_guard lock(mutex_);
+        trips_.clear();
+        bases_.clear();
+    }
+    // Round trips completed before `t`, over every connection since reset().
+    int tripsBefore(Clock::time_point t) {
+        std::lock_guard lock(mutex_);
+        return int(std::count_if(trips_.begin(), trips_.end(),
+                                 [&](Clock::time_point trip) { return trip < t; }));
+    }
+    // Whether `window` was made by a connection relayed since reset().
+    bool owns(Window window) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [base, mask] : bases_)
+            if ((window & ~Window(mask)) == base)
+                return true;
+        return false;
+    }
+
+private:
+    struct Pair {
+        int client = -1;
+        int server = -1;
+        bool sent = false;      // the client sent something since the last trip
+        bool setUp = false;     // the set-up reply is through
+        std::string fromServer; // bytes not yet parsed into whole messages
+    };
+
+    static sockaddr_un abstractAddress(int number) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        return address;
+    }
+    static socklen_t addressLength(const sockaddr_un& address) {
+        return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(address.sun_path + 1));
+    }
+
+    int connectUpstream() const {
+        const int number = std::stoi(upstream_.substr(upstream_.find(':') + 1));
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memcpy(address.sun_path, path.data(), path.size());
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        const sockaddr_un abstract = abstractAddress(number);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&abstract), addressLength(abstract)) == 0)
+            return fd;
+        close(fd);
+        return -1;
+    }
+
+    static std::uint32_t le32(const std::string& b, std::size_t at) {
+        return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+               std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+    }
+
+    // Parses what the server sent; a reply, an error or the set-up ends a
+    // round trip when the client has sent since the last one.
+    void fromServer(Pair& pair, const char* data, std::size_t size) {
+        pair.fromServer.append(data, size);
+        std::string& b = pair.fromServer;
+        for (;;) {
+            std::size_t length = 0;
+            bool trip = false;
+            if (!pair.setUp) {
+                if (b.size() < 8)
+                    return;
+                length = 8 + 4 * std::size_t(std::uint8_t(b[6]) | std::uint8_t(b[7]) << 8);
+                if (b.size() < length)
+                    return;
+                pair.setUp = true;
+                trip = true;
+                if (b[0] == 1) {
+                    std::lock_guard lock(mutex_);
+                    bases_.emplace_back(le32(b, 12), le32(b, 16));
+                }
+            } else {
+                if (b.size() < 32)
+                    return;
+                const int type = std::uint8_t(b[0]) & 0x7F;
+                length = 32;
+                if (type == 1 || type == 35) // a reply, a GenericEvent
+                    length += 4 * std::size_t(le32(b, 4));
+                if (b.size() < length)
+                    return;
+                trip = type == 0 || type == 1;
+            }
+            if (trip && pair.sent) {
+                pair.sent = false;
+                std::lock_guard lock(mutex_);
+                trips_.push_back(Clock::now());
+            }
+            b.erase(0, length);
+        }
+    }
+
+    // Relays what `from` has for `to`, file descriptors included (MIT-SHM and
+    // DRI3 pass them along with their requests).
+    static bool forward(int from, int to, std::string* copy) {
+        char buffer[65536];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 16)];
+        iovec io{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(from, &message, MSG_CMSG_CLOEXEC);
+        if (n <= 0)
+            return false;
+        std::vector<int> fds;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+                const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                const auto* data = reinterpret_cast<const int*>(CMSG_DATA(c));
+                fds.insert(fds.end(), data, data + count);
+            }
+        bool ok = true;
+        for (ssize_t done = 0; ok && done < n;) {
+            iovec out{buffer + done, std::size_t(n - done)};
+            msghdr reply{};
+            reply.msg_iov = &out;
+            reply.msg_iovlen = 1;
+            alignas(cmsghdr) char passed[CMSG_SPACE(sizeof(int) * 16)];
+            if (done == 0 && !fds.empty()) {
+                reply.msg_control = passed;
+                reply.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+                cmsghdr* c = CMSG_FIRSTHDR(&reply);
+                c->cmsg_level = SOL_SOCKET;
+                c->cmsg_type = SCM_RIGHTS;
+                c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+                std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
+            }
+            const ssize_t w = sendmsg(to, &reply, MSG_NOSIGNAL);
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+        for (int fd : fds)
+            close(fd);
+        if (copy)
+            copy->assign(buffer, std::size_t(n));
+        return ok;
+    }
+
+    void relay() {
+        for (;;) {
+            std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+            for (const Pair& pair : pairs_) {
+                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.server, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[0].revents)
+                return;
+            if (fds[1].revents & POLLIN) {
+                const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = client < 0 ? -1 : connectUpstream();
+                if (server < 0) {
+                    if (client >= 0)
+                        close(client);
+                } else {
+                    pairs_.push_back({client, server, false, false, {}});
+                }
+                continue; // the pairs changed under the poll set
+            }
+            std::vector<std::size_t> ended;
+            for (std::size_t i = 0; i < pairs_.size(); ++i) {
+                Pair& pair = pairs_[i];
+                bool alive = true;
+                if (fds[2 + 2 * i].revents) {
+                    alive = forward(pair.client, pair.server, nullptr);
+                    pair.sent = true;
+                }
+                if (alive && fds[3 + 2 * i].revents) {
+                    std::string copy;
+                    alive = forward(pair.server, pair.client, &copy);
+                    fromServer(pair, copy.data(), copy.size());
+                }
+                if (!alive)
+                    ended.push_back(i);
+            }
+            for (auto i = ended.rbegin(); i != ended.rend(); ++i) {
+                close(pairs_[*i].client);
+                close(pairs_[*i].server);
+                pairs_.erase(pairs_.begin() + std::ptrdiff_t(*i));
+            }
+        }
+    }
+
+    std::string upstream_;
+    std::string display_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    std::vector<Pair> pairs_; // the relay thread's own
+    std::mutex mutex_;
+    std::vector<Clock::time_point> trips_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bases_; // resource id base, mask
+    std::thread thread_;
+};
+
 // ---- Programs --------------------------------------------------------------------
 
 struct Subject {
@@ -348,26 +653,35 @@ struct Started {
     Window window = None;    // the window of the first frame
     double firstFrameMs = 0; // from exec to the first damage
     double firstFaceMs = 0;  // the die only: to the first frame with pips
+    int trips = 0;           // through a TripCounter: round trips before the first frame
 };
 
 constexpr double StartDeadline = 20; // seconds; generous, for a loaded machine
 
 // Starts `subject` and waits for its first frame (and, for the die, its
-// first face).
-Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject,
-              const DieReader& die) {
+// first face).  Through `trips`, only for the first frame, with its round
+// trips counted.
+Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject, const DieReader& die,
+              TripCounter* trips = nullptr) {
     Display* d = watcher.display();
     Started s;
+    if (trips)
+        trips->reset();
     s.at = Clock::now();
-    s.program = desktop.start(subject.path);
+    s.program = trips ? std::make_unique<e2e::Program>(subject.path, std::vector<std::string>{},
+                                                       trips->display())
+                      : desktop.start(subject.path);
     const pid_t pid = s.program->pid();
+    auto ours = [&](Window w) {
+        return trips ? trips->owns(w) : watcher.creatorOf(w) == pid;
+    };
     std::map<Damage, Window> damages;
     const auto deadline = later(s.at, StartDeadline);
     bool done = false;
     XEvent event;
     while (!done && watcher.next(event, deadline)) {
         if (event.type == CreateNotify && event.xcreatewindow.parent == watcher.root() &&
-            watcher.creatorOf(event.xcreatewindow.window) == pid) {
+            ours(event.xcreatewindow.window)) {
             const Window w = event.xcreatewindow.window;
             damages[XDamageCreate(d, w, XDamageReportNonEmpty)] = w;
             XFlush(d);
@@ -380,8 +694,10 @@ Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject,
             if (s.window == None) {
                 s.window = found->second;
                 s.firstFrameMs = msBetween(s.at, now);
+                if (trips)
+                    s.trips = trips->tripsBefore(now);
             }
-            if (!subject.isDie) {
+            if (!subject.isDie || trips) {
                 done = true;
             } else if (found->second == s.window) {
                 const auto look = die.look(d, s.window);
@@ -452,12 +768,16 @@ struct Options {
     int runs = 10;
     int rolls = 1000;
     int holdRuns = 10;
+    int tripRuns = 3;
+    int aboutRuns = 5;
+    int aboutLater = 3;
     double holdSeconds = 60;
     double idleSeconds = 10;
 };
 
 void usage() {
     std::cerr << "usage: tumbalo_bench [--runs N] [--rolls N] [--hold-runs N] [--hold SECONDS]\n"
+                 "                     [--trip-runs N] [--about-runs N] [--about-later N]\n"
                  "                     [--idle SECONDS] [--reference NAME=PATH]... [--out FILE]\n";
 }
 
@@ -484,6 +804,12 @@ Options parse(int argc, char** argv) {
             o.rolls = count(1);
         else if (arg == "--hold-runs")
             o.holdRuns = count(0);
+        else if (arg == "--trip-runs")
+            o.tripRuns = count(1);
+        else if (arg == "--about-runs")
+            o.aboutRuns = count(0);
+        else if (arg == "--about-later")
+            o.aboutLater = count(1);
         else if (arg == "--hold")
             o.holdSeconds = count(1);
         else if (arg == "--idle")
@@ -552,6 +878,75 @@ std::string machine() {
            " at the start";
 }
 
+// The About dialog's openings, from the click on the die's About button to
+// the dialog's last damage before `Quiet` seconds without one: the first of
+// each start and the later ones of the same start.  Enter closes it.
+constexpr double Quiet = 0.3;
+
+void measureAbout(e2e::Desktop& desktop, Watcher& watcher, const Subject& die,
+                  const DieReader& reader, std::pair<int, int> button, const Options& options,
+                  Series& first, Series& afterFirst) {
+    Display* d = watcher.display();
+    for (int run = 0; run < options.aboutRuns; ++run) {
+        std::cerr << "bench: the About dialog (" << run + 1 << " of " << options.aboutRuns << ")\n";
+        Started s = start(desktop, watcher, die, reader);
+        const pid_t pid = s.program->pid();
+        watcher.idleUntil(later(Clock::now(), 0.5));
+        // Every window of the process but the die's, now and to come.
+        std::map<Damage, Window> damages;
+        auto watch = [&](Window w) {
+            if (w != s.window && watcher.creatorOf(w) == pid)
+                damages[XDamageCreate(d, w, XDamageReportNonEmpty)] = w;
+        };
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, watcher.root(), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                watch(children[i]);
+            XFree(children);
+        }
+        XSync(d, False);
+        for (int opening = 0; opening <= options.aboutLater; ++opening) {
+            int x = 0, y = 0;
+            Window child = None;
+            XTranslateCoordinates(d, s.window, watcher.root(), button.first, button.second, &x, &y,
+                                  &child);
+            XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+            XSync(d, False);
+            watcher.idleUntil(later(Clock::now(), 0.1));
+            XTestFakeButtonEvent(d, 1, True, CurrentTime);
+            XTestFakeButtonEvent(d, 1, False, CurrentTime);
+            XFlush(d);
+            const auto clicked = Clock::now();
+            std::optional<Clock::time_point> last;
+            XEvent event;
+            for (auto deadline = later(clicked, StartDeadline); watcher.next(event, deadline);) {
+                if (event.type == CreateNotify && event.xcreatewindow.parent == watcher.root()) {
+                    watch(event.xcreatewindow.window);
+                    XFlush(d);
+                } else if (const auto* damage = watcher.damaged(event)) {
+                    if (!damages.count(damage->damage))
+                        continue;
+                    XDamageSubtract(d, damage->damage, None, None);
+                    last = Clock::now();
+                    deadline = later(*last, Quiet);
+                }
+            }
+            if (!last)
+                throw std::runtime_error("the About dialog drew nothing within " +
+                                         std::to_string(int(StartDeadline)) + " s of the click");
+            (opening == 0 ? first : afterFirst).values.push_back(msBetween(clicked, *last));
+            watcher.pressEnter(true);
+            watcher.pressEnter(false);
+            XFlush(d);
+            watcher.idleUntil(later(Clock::now(), 0.5));
+        }
+        for (const auto& [damage, window] : damages)
+            XDamageDestroy(d, damage);
+        XSync(d, False);
+    }
+}
+
 void run(const Options& options, int table) {
     const DieReader die(readSlots(options.layout, "pip.png"), readPip(options.pip));
     std::vector<Subject> subjects{{"Tumbalo", options.tumbalo, true}, {"floor", options.floor}};
@@ -616,6 +1011,26 @@ void run(const Options& options, int table) {
         running.clear(); // kills them
         watcher.idleUntil(later(Clock::now(), 0.5));
     }
+
+    // Round trips, through the counting proxy.
+    Row trips{
+        "round trips to the first frame", 0, {}, "counted by a relay between program and server"};
+    {
+        TripCounter counter(desktop.display());
+        for (int run = 0; run < options.tripRuns; ++run) {
+            std::cerr << "bench: round trips (" << run + 1 << " of " << options.tripRuns << ")\n";
+            for (const Subject& subject : subjects) {
+                Started s = start(desktop, watcher, subject, die, &counter);
+                trips.bySubject[subject.name].values.push_back(s.trips);
+                s.program.reset();
+                watcher.idleUntil(later(Clock::now(), 0.2));
+            }
+        }
+    }
+
+    Series aboutFirst, aboutLater;
+    measureAbout(desktop, watcher, subjects[0], die, readMiddle(options.layout, "imageInfo"),
+                 options, aboutFirst, aboutLater);
 
     // The die alone, with the keyboard focus, for the rolls.
     std::cerr << "bench: " << options.rolls << " rolls\n";
@@ -772,6 +1187,7 @@ void run(const Options& options, int table) {
     };
     tableRow(firstFrame, firstFrame);
     tableRow(firstFace, firstFrame);
+    tableRow(trips, trips);
     for (const Row* row : {&rss, &pss, &cpuTicks, &cpuExact, &switches})
         tableRow(*row, *row);
 
@@ -786,6 +1202,15 @@ void run(const Options& options, int table) {
         return number(v, 1) + " (" + number(v / target, 2) + "× the " + number(target, 1) +
                " ms target)";
     };
+    if (!aboutFirst.empty()) {
+        const std::string starts = std::to_string(options.aboutRuns) + " starts";
+        dieRow("About dialog, first opening (ms)", cell(aboutFirst, 1),
+               "click on its button (XTest) to the dialog's last damage before " +
+                   number(Quiet * 1000, 0) + " ms without one, " + starts);
+        dieRow("About dialog, later openings (ms)", cell(aboutLater, 1),
+               "the same, the " + std::to_string(options.aboutLater) +
+                   " openings after the first of each of the " + starts);
+    }
     const std::string rolls = std::to_string(options.rolls) + " rolls";
     dieRow("reveal latency, median (ms)", vsTarget(latency.median()),
            "Enter (XTest) to the frame with pips after a blank one, " + rolls);
