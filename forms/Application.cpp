@@ -16,6 +16,16 @@ platform::ImageView viewOf(const TImage::PicturePtr& picture) {
     return picture ? picture->view() : platform::ImageView{};
 }
 
+// The event loop itself: handles events until `done` says so; false when
+// the quit is taken first.
+bool handleEventsUntil(platform::Platform& platform, const std::function<bool()>& done) {
+    while (!done()) {
+        if (!platform.handleEvent())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TApplication::TApplication(platform::Platform& platform)
@@ -51,10 +61,46 @@ void TApplication::setIcon(TImage::PicturePtr icon) {
 void TApplication::Run() {
     if (mainForm_ != nullptr)
         mainForm_->Show();
-    while (!terminated_) {
-        if (!platform_.handleEvent())
-            terminated_ = true;
+    if (!handleEventsUntil(platform_, [this] { return terminated_; }))
+        terminated_ = true;
+}
+
+bool TApplication::runModal(platform::Window& window, const std::function<bool()>& done) {
+    const bool wasTerminated = terminated_;
+    const auto quitTaken = [&] {
+        return terminated_ && !wasTerminated;
+    };
+    modalStack_.push_back(&window);
+    struct Pop {
+        std::vector<platform::Window*>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{modalStack_};
+    if (!handleEventsUntil(platform_, [&] { return quitTaken() || done(); }))
+        terminated_ = true;
+    return !quitTaken();
+}
+
+TApplication::ModalScope::ModalScope(TApplication& application, const TForm* modal)
+    : application_(application), previousActive_(application.activeForm_),
+      unwinding_(std::uncaught_exceptions()) {
+    application_.cancelCaptures();
+    for (TForm* form : application_.forms_) {
+        if (form != modal && form->visible_ && form->enabled_ && form->window_) {
+            form->setWindowEnabled(false);
+            disabled_.push_back(form);
+        }
     }
+}
+
+TApplication::ModalScope::~ModalScope() {
+    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it) {
+        if (application_.liveForm(*it))
+            (*it)->setWindowEnabled(true);
+    }
+    TForm* previous = previousActive_;
+    if (giveBack_ && std::uncaught_exceptions() == unwinding_ && application_.liveForm(previous) &&
+        previous->window_ && previous->visible_)
+        previous->window_->activate();
 }
 
 // The loop ends when it takes the quit, so what is queued before it is still
@@ -72,46 +118,12 @@ void TApplication::HandleException(TObject*) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    cancelCaptures();
-    TForm* owner = activeForm_ != nullptr ? activeForm_ : mainForm_;
-    platform::Window* ownerWindow =
-        owner != nullptr && owner->visible_ ? owner->window_.get() : nullptr;
-    StopBox box(platform_, title_, withFullStop(error.what()), ownerWindow);
-    const ModalState state = beginModal(nullptr, box.window());
-    bool loopGoesOn = false;
-    try {
-        loopGoesOn = box.run();
-    } catch (...) {
-        endModal(state, false);
-        throw;
-    }
-    if (!loopGoesOn)
-        terminated_ = true;
-    endModal(state, true);
-}
-
-TApplication::ModalState TApplication::beginModal(const TForm* modal, platform::Window& window) {
-    ModalState state;
-    state.previousActive = activeForm_;
-    for (TForm* form : forms_) {
-        if (form != modal && form->visible_ && form->enabled_ && form->window_) {
-            form->setWindowEnabled(false);
-            state.disabled.push_back(form);
-        }
-    }
-    modalStack_.push_back(&window);
-    return state;
-}
-
-void TApplication::endModal(const ModalState& state, bool giveActivationBack) {
-    modalStack_.pop_back();
-    for (auto it = state.disabled.rbegin(); it != state.disabled.rend(); ++it) {
-        if (liveForm(*it))
-            (*it)->setWindowEnabled(true);
-    }
-    TForm* previous = state.previousActive;
-    if (giveActivationBack && liveForm(previous) && previous->window_ && previous->visible_)
-        previous->window_->activate();
+    const TForm* owner = activeForm_ != nullptr ? activeForm_ : mainForm_;
+    ModalScope scope(*this, nullptr);
+    StopBox box(platform_, title_, withFullStop(error.what()),
+                owner != nullptr && owner->visible() ? owner->window() : nullptr);
+    box.show();
+    runModal(box.window(), [&] { return box.dismissed(); });
 }
 
 void TApplication::cancelCaptures() {
@@ -152,7 +164,8 @@ void TApplication::pressedWhileModal() {
 
 void showFatalError(platform::Platform& platform, const std::exception& error) {
     StopBox box(platform, "Application Error", withFullStop(error.what()), nullptr);
-    box.run();
+    box.show();
+    handleEventsUntil(platform, [&] { return box.dismissed(); });
 }
 
 } // namespace forms

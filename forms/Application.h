@@ -7,6 +7,13 @@
 // in progress and shows the error in a stop box titled with Title, modal to
 // the application; then the loop goes on.
 //
+// There is one event loop.  Run() and every modal window (ShowModal, the
+// stop box) run it: a modal window holds a ModalScope for as long as it is
+// up (the other windows disabled, the activation given back afterwards) and
+// runs runModal() until it is done.  Terminate() posts the loop's quit; the
+// loop that takes it sets terminated(), which ends every loop it is nested
+// in as well.
+//
 // Start here: app/ makes a platform, an application on it, calls Initialize,
 // sets Title, CreateForm for each form, then Run.
 #pragma once
@@ -14,6 +21,7 @@
 #include "forms/Form.h"
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 
 namespace forms {
@@ -56,6 +64,32 @@ public:
 
     // Shows the main form and handles events until Terminate.
     void Run();
+    // Handles events for the modal `window` until `done` returns true;
+    // meanwhile a press on a window it disabled brings `window` forward.
+    // Returns false, at once, when the quit is taken during it (here or in
+    // a loop nested in it): the application is terminating.
+    bool runModal(platform::Window& window, const std::function<bool()>& done);
+
+    // What a modal window changes for the application's other windows, for
+    // as long as the scope lives: on entry every press in progress ends, and
+    // every visible, enabled form but `modal` is disabled; on exit they are
+    // enabled again and the form active before gets the activation back,
+    // unless giveActivationBack(false) was called or an error is unwinding.
+    class ModalScope {
+    public:
+        ModalScope(TApplication& application, const TForm* modal);
+        ~ModalScope();
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+        void giveActivationBack(bool give) { giveBack_ = give; }
+
+    private:
+        TApplication& application_;
+        std::vector<TForm*> disabled_;
+        TForm* previousActive_;
+        int unwinding_; // errors in flight on entry
+        bool giveBack_ = true;
+    };
     // Ends Run: the loop takes a quit after what is queued before it.
     void Terminate();
     bool terminated() const { return terminated_; }
@@ -73,13 +107,6 @@ public:
 private:
     friend class TForm;
 
-    // What a modal window changes for the other windows, undone in reverse.
-    struct ModalState {
-        std::vector<TForm*> disabled;
-        TForm* previousActive = nullptr;
-    };
-    ModalState beginModal(const TForm* modal, platform::Window& window);
-    void endModal(const ModalState& state, bool giveActivationBack);
     void cancelCaptures();
     bool liveForm(const TForm* form) const;
 

@@ -354,34 +354,31 @@ void TForm::Close() {
         Hide();
 }
 
+// The form hides before the scope gives the others back (and the
+// activation, unless it went elsewhere meanwhile).
 TModalResult TForm::ShowModal() {
     if (modal_ || visible_)
         throw Exception("Cannot make a visible window modal");
-    Application->cancelCaptures();
     platform::Window& window = ensureWindow();
-    const TApplication::ModalState state = Application->beginModal(this, window);
+    TApplication::ModalScope scope(*Application, this);
     modal_ = true;
     modalResult_ = mrNone;
     window.setModal(true);
-    const auto finish = [&](bool giveActivationBack) {
-        Hide();
-        window.setModal(false);
-        modal_ = false;
-        Application->endModal(state, giveActivationBack);
-    };
-    try {
-        Show();
-        while (modalResult_ == mrNone) {
-            if (!Application->platform().handleEvent())
-                Application->terminated_ = true;
-            if (Application->terminated())
-                modalResult_ = mrCancel;
+    struct Unwind {
+        TForm& form;
+        platform::Window& window;
+        ~Unwind() {
+            form.Hide();
+            window.setModal(false);
+            form.modal_ = false;
         }
-    } catch (...) {
-        finish(false);
-        throw;
-    }
-    finish(Application->activeForm() == this);
+    } unwind{*this, window};
+    Show();
+    if (!Application->runModal(
+            window, [this] { return modalResult_ != mrNone || Application->terminated(); }) ||
+        Application->terminated())
+        modalResult_ = mrCancel;
+    scope.giveActivationBack(Application->activeForm() == this);
     return modalResult_;
 }
 

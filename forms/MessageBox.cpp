@@ -101,7 +101,9 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     window_ = platform_.createWindow(options, *this);
 }
 
-StopBox::~StopBox() = default;
+StopBox::~StopBox() {
+    window_->hide();
+}
 
 int StopBox::margin() const {
     return Margin * factor_;
@@ -111,15 +113,10 @@ platform::Size StopBox::buttonSize() const {
     return {ButtonSize.width * factor_, ButtonSize.height * factor_};
 }
 
-bool StopBox::run() {
+void StopBox::show() {
     window_->show();
     window_->raise();
     window_->activate();
-    bool loopGoesOn = true;
-    while (!dismissed_ && loopGoesOn)
-        loopGoesOn = platform_.handleEvent();
-    window_->hide();
-    return loopGoesOn;
 }
 
 platform::Rect StopBox::buttonRect() const {

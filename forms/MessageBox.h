@@ -4,8 +4,9 @@
 // It sits straight on the platform, with no form behind it, so it can report
 // an error before any form exists.  OK is a left click on the button (press
 // and release on it), Enter, Space or Escape; a close request dismisses it
-// the same way.  run() handles events, timer ticks and the other windows'
-// repaints included, until then.  On a screen of another density than 96
+// the same way.  Whoever shows it runs the event loop until it is dismissed
+// (TApplication::runModal, or the plain loop before there is an
+// application); it hides when it goes.  On a screen of another density than 96
 // pixels per inch its font scales by the density ratio, its icon, margins
 // and button by the whole factor nearest it.
 #pragma once
@@ -34,9 +35,9 @@ public:
     ~StopBox() override;
 
     platform::Window& window() { return *window_; }
-    // Shows the box and handles events until it is dismissed; returns false
-    // when the loop's quit was taken meanwhile.
-    bool run();
+    // Shows the box in front, active.
+    void show();
+    bool dismissed() const { return dismissed_; }
 
 private:
     int margin() const;
