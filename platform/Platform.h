@@ -144,7 +144,8 @@ public:
     virtual void keyDown(Key key, char32_t character, Modifiers modifiers) = 0;
     virtual void keyUp(Key key, Modifiers modifiers) = 0;
     virtual void activated(bool active) = 0;
-    // The window system asks the window to close (close box, Alt+F4, taskbar).
+    // The window system asks the window to close (close box, Alt+F4, taskbar),
+    // also while its input is disabled: a close is a command, not input.
     virtual void closeRequested() = 0;
     virtual void stateChanged(WindowState state) = 0;
     virtual void moved(Point screenPosition) = 0;

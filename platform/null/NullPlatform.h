@@ -16,7 +16,8 @@
 //
 // The window system's part is played plainly: input outside a window's shape
 // or client area falls through (unless the window holds the capture); a
-// press on a disabled window is reported as such and goes no further; keys
+// press on a disabled window is reported as such and goes no further (a
+// close request still reaches it: it is a command, not input); keys
 // go to the active window; a press activates its window; an interactive move
 // follows the pointer until the left button's release, which it swallows.
 #pragma once

@@ -184,8 +184,7 @@ void NullPlatform::deliver(const Event& event) {
         return;
     switch (event.kind) {
     case Kind::Close:
-        if (window->enabled_)
-            window->client_.closeRequested();
+        window->client_.closeRequested();
         return;
     case Kind::Activated:
         window->client_.activated(event.flag);

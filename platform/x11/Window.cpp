@@ -644,10 +644,10 @@ void X11Window::handle(XEvent& event) {
         handleProperty(event.xproperty);
         break;
     case ClientMessage:
-        // Closing is a command, not input, but a disabled window takes no
-        // commands from the window manager either.
+        // Closing is a command, not input: it comes through while the
+        // window's input is disabled too, and the form decides.
         if (event.xclient.message_type == atoms.WM_PROTOCOLS &&
-            Atom(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW && enabled_) {
+            Atom(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW) {
             client_.closeRequested();
         }
         break;

@@ -108,7 +108,7 @@ protected:
     }
     void TearDown() override {
         if (die_ != 0 && program_->waitForExit(0) == std::nullopt) {
-            // The die window takes no close while the dialog is up.
+            // Close the dialog first, as a user would.
             if (about_ != 0 && desktop().viewable(about_)) {
                 desktop().requestClose(about_);
                 e2e::waitUntil([&] { return !desktop().viewable(about_); });
@@ -272,6 +272,15 @@ TEST_F(AboutDialog, OpensAtItsDesignedPlaceAndOuterSizeWithItsTitle) {
     std::string type;
     EXPECT_EQ(desktop().textProperty(about_, "_NET_WM_NAME", &type), "Tumbalo");
     EXPECT_EQ(type, "UTF8_STRING");
+}
+
+// The window manager's close of the die window (WM_DELETE_WINDOW) while the
+// dialog is up: the dialog's loop ends, then the program, normally.
+TEST_F(AboutDialog, TheWindowManagersCloseOfTheDieWindowEndsTheDialogAndTheProgram) {
+    ASSERT_TRUE(desktop().viewable(about_));
+    desktop().requestClose(die_);
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+    EXPECT_EQ(program_->errors(), "");
 }
 
 // Each fixed text's ink lies in its measured box, within 2 pixels, and fills

@@ -431,7 +431,6 @@ TEST_F(Input, TheAboutDialogIsAModalTransientOfTheDieWindowThatLocksTheDie) {
         return std::find(again.begin(), again.end(), "_NET_WM_STATE_MODAL") != again.end() &&
                std::find(again.begin(), again.end(), "_NET_WM_STATE_SKIP_TASKBAR") != again.end();
     })) << ::testing::PrintToString(desktop().netWmState(about));
-    // The die window takes no close request while the dialog is up.
     desktop().requestClose(about);
     EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
 }

@@ -90,12 +90,31 @@ TEST_F(Modal, ClosingTheDialogAnyWayButItsResultGivesCancel) {
     }
 }
 
-TEST_F(Modal, TheApplicationTerminatingEndsTheModalLoopAndThenRun) {
-    null.after(10, [&] { form->Close(); }); // the main form: the program ends
+// The main form closed while the dialog is up, by the program or by the
+// window system (whose close reaches the disabled main window all the
+// same): the program ends, the dialog's loop first, with mrCancel.
+class ModalTermination : public Modal, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModalTermination, EndsTheModalLoopAndThenRun) {
+    null.after(10, [&] {
+        if (GetParam())
+            null.requestClose(windowOf(*form));
+        else
+            form->Close();
+    });
     EXPECT_EQ(dialog->ShowModal(), forms::mrCancel);
     EXPECT_TRUE(app.terminated());
+    EXPECT_FALSE(windowOf(*dialog).visible());
+    EXPECT_TRUE(windowOf(*form).enabled());
     app.Run(); // returns at once
+    EXPECT_FALSE(null.quitPending());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modal, ModalTermination, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "TheWindowSystemClosesTheMainForm"
+                                                : "TheProgramClosesTheMainForm";
+                         });
 
 TEST_F(Modal, AVisibleFormCannotBeShownModally) {
     dialog->Show();
