@@ -13,6 +13,7 @@
 #include "forms/Picture.h"
 #include "forms/Scale.h"
 #include "platform/x11/X11.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -30,10 +31,9 @@
 
 namespace {
 
-constexpr int Left = 356; // the die window's place
-constexpr int Top = 219;
-constexpr int InfoX = 136; // its information button, in client pixels
-constexpr int InfoY = 15;
+using diewindow::InfoArea;
+using diewindow::PipMiddles;
+using diewindow::WindowAt;
 
 constexpr std::uint32_t BtnFace = 0xF0F0F0;
 constexpr std::uint32_t Red = 0xFF0000;
@@ -44,8 +44,6 @@ const std::string MakerEmail = TUMBALO_MAKER_EMAIL;
 const std::string MakerWeb = TUMBALO_MAKER_WEB;
 
 using e2e::readAsset;
-
-using e2e::PipMiddles;
 
 // A label of fixed text as the layout designs it.
 struct Label {
@@ -144,7 +142,7 @@ protected:
     // Clicks the information button and waits for the dialog to show its
     // program name.
     void open() {
-        desktop().movePointer(Left + InfoX, Top + InfoY);
+        desktop().movePointer(WindowAt.x + InfoArea.x, WindowAt.y + InfoArea.y);
         desktop().click(1);
         about_ = desktop().findOtherWindow(program_->pid(), die_);
         ASSERT_NE(about_, 0u) << "no About dialog";
@@ -210,7 +208,7 @@ protected:
         if (box.size() != 65u * 81u)
             return seen;
         for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipMiddles[s][0], y = PipMiddles[s][1];
+            const int x = PipMiddles[s].x, y = PipMiddles[s].y;
             const std::uint32_t p = box[std::size_t((y - 60) * 65 + x - 68)];
             // The roll picture covers the skin's upper-left corner.
             const std::uint32_t beneath =
@@ -442,7 +440,7 @@ TEST(AboutDialogAtTwiceTheDensity, OpensScaledAndItsOkButtonClosesItAtItsNewPlac
     const unsigned long die = desktop.findWindow(program->pid());
     ASSERT_NE(die, 0u) << "no die window; stderr: " << program->errors();
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop.viewable(die); }));
-    desktop.movePointer(Left + 2 * InfoX, Top + 2 * InfoY);
+    desktop.movePointer(WindowAt.x + 2 * InfoArea.x, WindowAt.y + 2 * InfoArea.y);
     desktop.click(1);
     const unsigned long about = desktop.findOtherWindow(program->pid(), die);
     ASSERT_NE(about, 0u) << "no About dialog";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "forms/Png.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Desktop.h"
 
 #include <array>
@@ -15,13 +16,6 @@
 
 namespace e2e {
 
-// The die window's pip slots, slot 1 first, in client pixels: their
-// upper-left corners, and the middle pixels of their 25x25 pictures.
-inline constexpr std::array<std::array<int, 2>, 7> PipSlots{
-    {{56, 48}, {120, 48}, {56, 88}, {88, 88}, {120, 88}, {56, 128}, {120, 128}}};
-inline constexpr std::array<std::array<int, 2>, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
-
 // Which slots of `window`, a die window on `desktop`, show a pip of `colour`
 // (0xRRGGBB), from one read of the server; none if the read fails.
 inline std::array<bool, 7> pipsShown(Desktop& desktop, unsigned long window, std::uint32_t colour) {
@@ -31,7 +25,7 @@ inline std::array<bool, 7> pipsShown(Desktop& desktop, unsigned long window, std
     if (box.size() != 65u * 81u)
         return shown;
     for (std::size_t s = 0; s < 7; ++s) {
-        const int x = PipMiddles[s][0] - 68, y = PipMiddles[s][1] - 60;
+        const int x = diewindow::PipMiddles[s].x - 68, y = diewindow::PipMiddles[s].y - 60;
         shown[s] = box[std::size_t(y * 65 + x)] == colour;
     }
     return shown;

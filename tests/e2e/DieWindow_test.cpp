@@ -4,6 +4,7 @@
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -13,13 +14,11 @@
 
 namespace {
 
-constexpr int Left = 356;
-constexpr int Top = 219;
+using diewindow::PipSlots;
+using diewindow::WindowAt;
 
 using e2e::asset;
 using e2e::readAsset;
-
-using e2e::PipSlots;
 
 struct Density {
     int pixelsPerInch; // as the desktop sets Xft.dpi
@@ -47,7 +46,7 @@ protected:
 
     // What the screen shows of the die window's client area, row by row.
     std::vector<std::uint32_t> screen() {
-        return desktop().pixels({Left, Top, 199 * k(), 200 * k()});
+        return desktop().pixels({WindowAt.x, WindowAt.y, 199 * k(), 200 * k()});
     }
     // The pixel that shows the layout's x, y, at the upper-left of its block.
     static std::uint32_t at(const std::vector<std::uint32_t>& shot, int x, int y) {
@@ -61,7 +60,7 @@ protected:
         std::array<bool, 7> shown{};
         for (int s = 0; s < 7; ++s)
             shown[s] =
-                at(shot, PipSlots[s][0] + 12, PipSlots[s][1] + 12) == (pip.at(12, 12) & 0xFFFFFF);
+                at(shot, PipSlots[s].x + 12, PipSlots[s].y + 12) == (pip.at(12, 12) & 0xFFFFFF);
         return shown;
     }
 
@@ -71,7 +70,7 @@ protected:
 
 TEST_P(DieWindow, StandsAtItsPlaceUndecoratedAndCutToTheStoredShape) {
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
-    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     const auto frame = desktop().frameExtents(window_);
     if (frame) {
         EXPECT_EQ(*frame, (std::array<long, 4>{0, 0, 0, 0}));
@@ -123,7 +122,7 @@ TEST_P(DieWindow, ShowsOneFaceComposedExactlyOfSkinRollPictureAndPips) {
             if (x < 83 && y < 83)
                 expected = roll.at(x, y);
             for (int s = 0; s < 7; ++s) {
-                const int px = x - PipSlots[s][0], py = y - PipSlots[s][1];
+                const int px = x - PipSlots[s].x, py = y - PipSlots[s].y;
                 if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
                     pip.at(px, py) != pip.keyColour())
                     expected = pip.at(px, py);

@@ -14,6 +14,7 @@
 // after: the root window's properties (watched all along, too), the top-level
 // windows, the font path, the keyboard and pointer settings.  The program's
 // own windows' properties are its own and not looked at.
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -38,11 +39,11 @@
 
 namespace {
 
-// Places on the die window, in client pixels, and on the About dialog.
-constexpr int Left = 356, Top = 219;
-constexpr std::array<int, 2> RollPicture{20, 40}, Ball{100, 170}, Drag{100, 180},
-    MinimiseArea{166, 36}, InfoArea{136, 15};
-constexpr std::array<int, 2> EmailLink{85, 86}, WebLink{85, 102};
+// Places on the die window (where the drag starts, and the others'), and on
+// the About dialog, in client pixels.
+using namespace diewindow;
+constexpr Point Drag{100, 180};
+constexpr Point EmailLink{85, 86}, WebLink{85, 102};
 
 std::string scratchFolder(const char* what) {
     std::string pattern = std::string("/tmp/tumbalo-") + what + "-XXXXXX";
@@ -79,11 +80,11 @@ TEST_P(ProgramServerLoss, EndsWithExitCodeOneAndItsReasonNotBySignalNorCoreDump)
     const unsigned long die = server.findWindow(program->pid());
     ASSERT_NE(die, 0u) << program->errors();
     // Painted: the ball shows as the skin has it.
-    const std::uint32_t ball = e2e::asset("skin.png").at(Ball[0], Ball[1]) & 0xFFFFFF;
-    ASSERT_TRUE(
-        e2e::waitUntil([&] { return server.pixel(Left + Ball[0], Top + Ball[1]) == ball; }));
+    const std::uint32_t ball = e2e::asset("skin.png").at(Skin.x, Skin.y) & 0xFFFFFF;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] { return server.pixel(WindowAt.x + Skin.x, WindowAt.y + Skin.y) == ball; }));
     if (loss.aboutOpen) {
-        server.movePointer(Left + InfoArea[0], Top + InfoArea[1]);
+        server.movePointer(WindowAt.x + InfoArea.x, WindowAt.y + InfoArea.y);
         server.click(1);
         ASSERT_NE(server.findOtherWindow(program->pid(), die), 0u) << "no About dialog";
     }
@@ -300,9 +301,9 @@ protected:
 
     static e2e::Desktop& desktop() { return e2e::desktop(); }
 
-    void clickOn(unsigned long window, std::array<int, 2> at, int button = 1) {
+    void clickOn(unsigned long window, Point at, int button = 1) {
         const auto origin = desktop().position(window);
-        desktop().movePointer(origin[0] + at[0], origin[1] + at[1]);
+        desktop().movePointer(origin[0] + at.x, origin[1] + at.y);
         desktop().click(button);
     }
     // Whether the die shows a pip at any of its seven places.
@@ -347,7 +348,7 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die; }));
     rollBy([&] { desktop().key("Return"); }, "Enter");
     rollBy([&] { desktop().key("Return"); }, "a second Enter");
-    rollBy([&] { clickOn(die, Ball, 3); }, "a right click on the ball");
+    rollBy([&] { clickOn(die, Skin, 3); }, "a right click on the ball");
     rollBy(
         [&] {
             clickOn(die, RollPicture);
@@ -364,7 +365,7 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
         const auto name = desktop().pixels({origin[0] + 48, origin[1] + 5, 115, 22});
         return std::find(name.begin(), name.end(), 0xFF0000u) != name.end();
     })) << "the dialog shows no name";
-    const auto follow = [&](std::array<int, 2> link, std::size_t count) {
+    const auto follow = [&](Point link, std::size_t count) {
         clickOn(about, link);
         return e2e::waitUntil([&] { return opened().size() == count; });
     };
@@ -385,7 +386,7 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     // A drag by 60, 40 in small steps: the window manager takes the pointer
     // only once it has read the request.
     const auto from = desktop().position(die);
-    const int x = from[0] + Drag[0], y = from[1] + Drag[1];
+    const int x = from[0] + Drag.x, y = from[1] + Drag.y;
     desktop().movePointer(x, y);
     desktop().press(1);
     int step = 0;

@@ -10,6 +10,7 @@
 // afterwards, that the watch would have seen one.
 #include "die/Die.h"
 #include "forms/Picture.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -22,22 +23,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Left = 356;
-constexpr int Top = 219;
-
 using e2e::asset;
 using e2e::readAsset;
 
-// Places on the die window, in client pixels.
-struct Place {
-    int x, y;
-};
-constexpr Place RollPicture{20, 40};
-constexpr Place Slot1{60, 52};
-constexpr Place Skin{100, 170};
-constexpr Place CloseButton{184, 67};
-constexpr Place MinimiseButton{166, 36};
-constexpr Place InfoButton{136, 15};
+using namespace diewindow;
 
 bool isFace(const std::array<bool, 7>& pips) {
     return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
@@ -70,11 +59,11 @@ protected:
     e2e::Desktop& desktop() { return *desktop_; }
 
     // The screen point of a client point, wherever the window stands now.
-    std::array<int, 2> screenAt(Place p) {
+    std::array<int, 2> screenAt(Point p) {
         const auto origin = desktop().position(window_);
         return {origin[0] + p.x, origin[1] + p.y};
     }
-    void pointAt(Place p) {
+    void pointAt(Point p) {
         const auto at = screenAt(p);
         desktop().movePointer(at[0], at[1]);
     }
@@ -106,7 +95,7 @@ protected:
         return true;
     }
 
-    void clickAt(Place p, int button = 1) {
+    void clickAt(Point p, int button = 1) {
         pointAt(p);
         desktop().click(button);
     }
@@ -136,7 +125,7 @@ protected:
     // Opens the About dialog with its button and moves it off the die, as a
     // user would to watch the die meanwhile.
     unsigned long openAboutBesideTheDie() {
-        clickAt(InfoButton);
+        clickAt(InfoArea);
         unsigned long about = 0;
         EXPECT_TRUE(e2e::waitUntil([&] {
             about = aboutWindow();
@@ -183,7 +172,7 @@ TEST_F(Input, ALeftClickOnTheRollPictureAndARightClickOnTheSkinRoll) {
 
 TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
     struct Case {
-        Place at;
+        Point at;
         int button;
         const char* what;
     };
@@ -204,12 +193,12 @@ TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
 // press the server held the pointer for was on the ball.
 TEST_F(Input, ARightOrMiddleReleaseRollsOnTheBallOnly) {
     struct Case {
-        Place press, release;
+        Point press, release;
         int button;
         bool rolls;
         const char* what;
     };
-    constexpr Place RightSkin{170, 120};
+    constexpr Point RightSkin{170, 120};
     for (const Case& c : {
              Case{RightSkin, Skin, 3, true, "right press on the skin, release elsewhere on it"},
              Case{RollPicture, Skin, 2, true,
@@ -237,23 +226,23 @@ TEST_F(Input, ARightOrMiddleReleaseRollsOnTheBallOnly) {
 }
 
 TEST_F(Input, TheCloseButtonEndsTheProgramWithExitCodeZero) {
-    clickAt(CloseButton);
+    clickAt(CloseArea);
     EXPECT_EQ(program_->waitForExit(), 0);
     EXPECT_EQ(program_->errors(), "");
 }
 
 TEST_F(Input, TheMinimiseButtonMinimisesAgainAfterARestore) {
-    clickAt(MinimiseButton);
+    clickAt(MinimiseArea);
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; })) << "not iconic";
     desktop().activate(window_);
     EXPECT_TRUE(e2e::waitUntil([&] {
         return desktop().wmState(window_) == 1 && desktop().viewable(window_);
     })) << "not restored";
-    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{Left, Top}));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     // Once restored it shows a face again and takes the next click, which
     // is no double-click with the first: the window was away between them.
     ASSERT_TRUE(waitForFace());
-    clickAt(MinimiseButton);
+    clickAt(MinimiseArea);
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; }))
         << "not iconic the second time";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
@@ -261,8 +250,8 @@ TEST_F(Input, TheMinimiseButtonMinimisesAgainAfterARestore) {
 
 // Drags the skin by (dx, dy) in small steps; the window follows once the
 // move has the pointer.
-void drag(e2e::Desktop& desktop, unsigned long window, Place from, int dx, int dy,
-          const std::function<std::array<int, 2>(Place)>& screenAt) {
+void drag(e2e::Desktop& desktop, unsigned long window, Point from, int dx, int dy,
+          const std::function<std::array<int, 2>(Point)>& screenAt) {
     const auto start = desktop.position(window);
     const auto at = screenAt(from);
     desktop.movePointer(at[0], at[1]);
@@ -288,7 +277,7 @@ void drag(e2e::Desktop& desktop, unsigned long window, Place from, int dx, int d
 
 TEST_F(Input, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
     const auto start = desktop().position(window_);
-    drag(desktop(), window_, Skin, 60, 40, [&](Place p) { return screenAt(p); });
+    drag(desktop(), window_, Skin, 60, 40, [&](Point p) { return screenAt(p); });
     // The release that ends the move is the window manager's: it rolls
     // nothing.
     EXPECT_FALSE(sawBlank(1.5)) << "the release that ended the move rolled";
@@ -312,7 +301,7 @@ TEST_F(Input, AQuickClickOnTheSkinLeavesNoMoveRunning) {
             << "the window followed the pointer after click " << click;
         pointAt(Skin);
     }
-    clickAt(CloseButton);
+    clickAt(CloseArea);
     EXPECT_EQ(program_->waitForExit(), 0);
 }
 
@@ -323,8 +312,8 @@ TEST(InputWithoutWindowManager, DraggingTheSkinMovesTheWindowByTheDragsDistance)
     ASSERT_NE(window, 0u) << program->errors();
     ASSERT_TRUE(e2e::waitUntil([&] { return bare.viewable(window); }));
     const auto start = bare.position(window);
-    EXPECT_EQ(start, (std::array<int, 2>{Left, Top}));
-    drag(bare, window, Skin, -50, 30, [&](Place p) {
+    EXPECT_EQ(start, (std::array<int, 2>{WindowAt.x, WindowAt.y}));
+    drag(bare, window, Skin, -50, 30, [&](Point p) {
         const auto origin = bare.position(window);
         return std::array<int, 2>{origin[0] + p.x, origin[1] + p.y};
     });
@@ -335,16 +324,15 @@ TEST(InputWithoutWindowManager, DraggingTheSkinMovesTheWindowByTheDragsDistance)
 TEST_F(Input, ThePointerIsTheHandOverTheRollPictureAndTheArrowOverAPipAndTheSkin) {
     showSlot1();
     struct Case {
-        Place at;
+        Point at;
         const char* cursor;
         const char* what;
     };
-    for (const Case& c :
-         {Case{RollPicture, "hand2", "roll picture"},
-          Case{Slot1, "left_ptr", "visible slot-1 pip over the roll picture"},
-          Case{Skin, "left_ptr", "skin"}, Case{CloseButton, "hand2", "close button"},
-          Case{MinimiseButton, "hand2", "minimise button"},
-          Case{InfoButton, "hand2", "information button"}}) {
+    for (const Case& c : {Case{RollPicture, "hand2", "roll picture"},
+                          Case{Slot1, "left_ptr", "visible slot-1 pip over the roll picture"},
+                          Case{Skin, "left_ptr", "skin"}, Case{CloseArea, "hand2", "close button"},
+                          Case{MinimiseArea, "hand2", "minimise button"},
+                          Case{InfoArea, "hand2", "information button"}}) {
         pointAt(c.at);
         EXPECT_TRUE(e2e::waitUntil([&] { return desktop().cursorName() == c.cursor; }))
             << c.what << ": " << desktop().cursorName();
@@ -449,7 +437,7 @@ TEST_F(Input, ARevealDueWhenTheAboutDialogOpensStillComesWhileItIsOpen) {
     int exercised = 0;
     for (int round = 0; round < 5 && exercised == 0; ++round) {
         ASSERT_TRUE(waitForFace());
-        const auto info = screenAt(InfoButton);
+        const auto info = screenAt(InfoArea);
         desktop().movePointer(info[0], info[1]);
         desktop().key("Return");
         desktop().click(1);

@@ -7,6 +7,7 @@
 #include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Weston.h"
 
@@ -17,21 +18,17 @@
 
 namespace {
 
-constexpr int Left = 356;
-constexpr int Top = 219;
 constexpr int Width = 199;
 constexpr int Height = 200;
 
 using e2e::asset;
 using e2e::readAsset;
 
-using e2e::PipSlots;
+using namespace diewindow;
+using platform::Point;
 
-// Places on the die window, in client pixels.
-struct Place {
-    int x, y;
-};
-constexpr Place CloseButton{184, 67}, RollPicture{20, 40}, Ball{100, 170}, Skin{100, 180};
+// Where the drag below starts, on the ball.
+constexpr Point DragFrom{100, 180};
 
 e2e::WestonDesktop& weston() {
     static std::unique_ptr<e2e::WestonDesktop> instance = std::make_unique<e2e::WestonDesktop>();
@@ -52,18 +49,18 @@ protected:
     }
     void TearDown() override {
         if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
-            clickAt(CloseButton);
+            clickAt(CloseArea);
             program_->waitForExit();
         }
     }
 
     static e2e::Desktop& screen() { return weston().screen(); }
 
-    std::array<int, 2> screenAt(Place p) {
+    std::array<int, 2> screenAt(Point p) {
         const auto origin = weston().position(window_);
         return {origin[0] + p.x, origin[1] + p.y};
     }
-    void clickAt(Place p, int button = 1) {
+    void clickAt(Point p, int button = 1) {
         const auto at = screenAt(p);
         EXPECT_TRUE(weston().movePointerOnto(at[0], at[1])) << "XWayland never had the pointer";
         screen().click(button);
@@ -79,7 +76,7 @@ protected:
         if (picture.size() != std::size_t(Width * Height))
             return shown;
         for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipSlots[s][0] + 12, y = PipSlots[s][1] + 12;
+            const int x = PipSlots[s].x + 12, y = PipSlots[s].y + 12;
             shown[s] = picture[std::size_t(y * Width + x)] == pipRed_;
         }
         return shown;
@@ -121,7 +118,7 @@ protected:
 };
 
 TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsTheBall) {
-    EXPECT_EQ(weston().position(window_), (std::array<int, 2>{Left, Top}));
+    EXPECT_EQ(weston().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     const auto stored = forms::decodeMask(readAsset("skin.mask"));
     ASSERT_TRUE(stored);
     std::vector<e2e::Box> expected;
@@ -152,7 +149,7 @@ TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsT
             if (x < 83 && y < 83)
                 want = roll.at(x, y);
             for (int s = 0; s < 7; ++s) {
-                const int px = x - PipSlots[s][0], py = y - PipSlots[s][1];
+                const int px = x - PipSlots[s].x, py = y - PipSlots[s].y;
                 if (shown[s] && px >= 0 && px < 25 && py >= 0 && py < 25 &&
                     pip.at(px, py) != pip.keyColour())
                     want = pip.at(px, py);
@@ -182,12 +179,12 @@ TEST_F(OnWayland, ClicksRollThroughTheCompositor) {
          }},
         {"a right click on the ball",
          [&] {
-             clickAt(Ball, 3);
+             clickAt(Skin, 3);
          }},
         {"a double-click on the ball",
          [&] {
-             clickAt(Ball);
-             clickAt(Ball);
+             clickAt(Skin);
+             clickAt(Skin);
          }},
     };
     for (const Case& c : cases)
@@ -198,7 +195,7 @@ TEST_F(OnWayland, ClicksRollThroughTheCompositor) {
 // the release that ends it on to the program, where it rolls.
 TEST_F(OnWayland, DraggingTheBallMovesTheWindowAndItsReleaseRolls) {
     const auto from = weston().position(window_);
-    const auto at = screenAt(Skin);
+    const auto at = screenAt(DragFrom);
     ASSERT_TRUE(weston().movePointerOnto(at[0], at[1])) << "XWayland never had the pointer";
     screen().press(1);
     int step = 0;
@@ -220,7 +217,7 @@ TEST_F(OnWayland, DraggingTheBallMovesTheWindowAndItsReleaseRolls) {
 }
 
 TEST_F(OnWayland, TheCloseButtonEndsTheProgramWithExitCodeZero) {
-    clickAt(CloseButton);
+    clickAt(CloseArea);
     EXPECT_EQ(program_->waitForExit(), 0);
     EXPECT_EQ(program_->errors(), "");
 }

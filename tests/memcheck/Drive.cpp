@@ -17,6 +17,7 @@
 //
 //   tumbalo_memcheck_drive [--rolls=N] [--abouts=N] [--burst=N] -- COMMAND...
 #include "die/Die.h"
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -41,8 +42,6 @@ Settings settings;
 // Under Valgrind the program runs tens of times slower than it would.
 constexpr double Deadline = 300;
 
-constexpr int InfoX = 136; // the die window's information button, client pixels
-constexpr int InfoY = 15;
 constexpr int OkX = 72 + 75 / 2; // the About dialog's OK button, client pixels
 constexpr int OkY = 144 + 25 / 2;
 constexpr std::uint32_t ProgramNameRed = 0xFF0000;
@@ -83,7 +82,7 @@ protected:
 
     void openAndCloseAbout(int turn) {
         const auto origin = desktop().position(die_);
-        desktop().movePointer(origin[0] + InfoX, origin[1] + InfoY);
+        desktop().movePointer(origin[0] + diewindow::InfoArea.x, origin[1] + diewindow::InfoArea.y);
         desktop().click(1);
         const unsigned long about = desktop().findOtherWindow(program_->pid(), die_, Deadline);
         ASSERT_NE(about, 0u) << "no About dialog at opening " << turn + 1;

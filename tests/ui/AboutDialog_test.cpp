@@ -1,5 +1,6 @@
 // The About dialog on the headless backend: what it shows after loading,
 // its links, the ways it closes, and the die window before and after it.
+#include "tests/DieWindowPlaces.h"
 #include "tests/ui/Program.h"
 
 #include <functional>
@@ -421,7 +422,7 @@ TEST(AboutDialog, TheEnterThatClosesItDoesNotRollAndTheDieWindowTakesKeysAgain) 
         opened = AboutForm->Visible;
         program.system.type(Key::Enter, 13);
     });
-    program.system.click(program.dieWindow(), {136, 15}); // the information button
+    program.system.click(program.dieWindow(), diewindow::InfoArea);
     program.system.advance(300);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(AboutForm->Visible);
@@ -456,8 +457,7 @@ TEST(AboutDialog, OpensAgainWhereTheUserLeftItWithTheFocusOnOk) {
 
 TEST(AboutDialog, TheOkButtonShowsItsCheckMarkAndCaptionCentredTheFocusAndTheFrame) {
     Program program;
-    const forms::Picture glyph =
-        forms::resourcePicture("bbok.png"); // 2 images of 18 x 18
+    const forms::Picture glyph = forms::resourcePicture("bbok.png"); // 2 images of 18 x 18
     program.openAnd([&] {
         program.system.runUntilIdle();
         NullWindow& w = program.dialog();

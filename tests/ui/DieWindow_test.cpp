@@ -1,5 +1,6 @@
 // The die window on the headless backend: the roll's states as the user
 // meets them, from start-up to shutdown.
+#include "tests/DieWindowPlaces.h"
 #include "tests/ui/Program.h"
 
 #include <functional>
@@ -105,9 +106,7 @@ TEST(DieWindow, WithoutATimerTheRollShowsOneErrorBoxAndTheDieStaysBlank) {
 TEST(DieWindow, StalledItStaysBlankThroughEveryTriggerAndTheOtherCommandsWork) {
     using platform::Button;
     using platform::Point;
-    constexpr Point RollPicture{20, 40}, Skin{100, 170}, InfoArea{136, 15}, MinimiseArea{166, 36};
-    constexpr Point PipMiddles[] = {{68, 60},   {132, 60}, {68, 100}, {100, 100},
-                                    {132, 100}, {68, 140}, {132, 140}};
+    using namespace diewindow;
     Program program;
     program.showFirstFace();
     NullPlatform& system = program.system;

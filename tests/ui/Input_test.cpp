@@ -6,6 +6,7 @@
 // timer running) and, at the reveal, as one draw of the random source; so a
 // case's rolls are counted in draws.  Before each case the die is rolled
 // until it shows a face that suits the case (a pip shown or hidden).
+#include "tests/DieWindowPlaces.h"
 #include "tests/ui/Program.h"
 
 #include <functional>
@@ -18,14 +19,9 @@ using platform::Cursor;
 using platform::Point;
 
 // Places on the die window, in client pixels.
-constexpr Point RollPicture{20, 40};
-constexpr Point Slot1{60, 52}; // over the roll picture
+using namespace diewindow;
 constexpr Point Slot2{132, 60};
-constexpr Point Skin{100, 170};
 constexpr Point OtherSkin{30, 110};
-constexpr Point CloseArea{184, 67};
-constexpr Point MinimiseArea{166, 36};
-constexpr Point InfoArea{136, 15};
 constexpr Point InfoTop{136, 1};            // inside the shape
 constexpr Point InfoCorner{121, 1};         // the hot area's corner, outside the shape
 constexpr Point RollPictureCorner{5, 5};    // the roll picture's yellow, outside the shape

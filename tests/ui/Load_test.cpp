@@ -5,6 +5,7 @@
 // one paint more, and the heap must not grow once the first thousand rolls
 // have warmed every cache up: a roll that left a byte behind would show as
 // a hundred kilobytes after the run.
+#include "tests/DieWindowPlaces.h"
 #include "tests/ui/Program.h"
 
 #include <malloc.h>
@@ -33,12 +34,9 @@ std::size_t heapInUse() {
 #endif
 }
 
-constexpr Point RollPicture{20, 40};
-constexpr Point Skin{100, 170}; // the uncovered ball below the pips
-
-// The pip slots' middles, slot 1 first, in client pixels.
-constexpr std::array<Point, 7> PipMiddles{
-    {{68, 60}, {132, 60}, {68, 100}, {100, 100}, {132, 100}, {68, 140}, {132, 140}}};
+using diewindow::PipMiddles;
+using diewindow::RollPicture;
+using diewindow::Skin;
 
 // The ways the user rolls, taken in turn.
 enum class Trigger { Enter, ClickOnTheRollPicture, DoubleClickOnTheBall, RightClickOnTheBall };
