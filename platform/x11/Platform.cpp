@@ -2,6 +2,10 @@
 // application's group leader window, the error handlers, and small helpers
 // the other files share.
 //
+// Descriptors 0 to 2 are made sure of first: one the program was started
+// without would otherwise be the next thing opened, the X connection, and
+// standard error would write into it.
+//
 // The application is one window group: an unmapped leader window carries
 // WM_CLASS, the application's title and icon, and every top-level window
 // names it in WM_HINTS.  Protocol errors are reported on stderr and
@@ -19,6 +23,7 @@
 #include <X11/extensions/shape.h>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -90,9 +95,28 @@ int desktopPixelsPerInch(::Display* display) {
     return ppi;
 }
 
+// A closed standard descriptor becomes /dev/null.  open() takes the lowest
+// free descriptor, so going up from 0 fills exactly the closed ones.
+void openStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) {
+                close(opened);
+            }
+            throw std::runtime_error("standard descriptor " + std::to_string(fd) +
+                                     " is closed and /dev/null cannot be opened in its place");
+        }
+    }
+}
+
 } // namespace
 
 X11Platform::X11Platform() {
+    openStandardDescriptors();
     const char* name = std::getenv("DISPLAY");
     std::string shown = name && *name ? name : "(DISPLAY is not set)";
     display_ = XOpenDisplay(nullptr);
