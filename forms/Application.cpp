@@ -119,9 +119,14 @@ void TApplication::HandleException(TObject*) {
 
 void TApplication::ShowException(const std::exception& error) {
     const TForm* owner = activeForm_ != nullptr ? activeForm_ : mainForm_;
+    platform::Window* ownerWindow =
+        owner != nullptr && owner->visible() ? owner->window() : nullptr;
+    const std::string text = withFullStop(error.what());
     ModalScope scope(*this, nullptr);
-    StopBox box(platform_, title_, withFullStop(error.what()),
-                owner != nullptr && owner->visible() ? owner->window() : nullptr);
+    // The window system's own box, where it has one, runs its own modal loop.
+    if (platform_.showErrorBox(title_, text, ownerWindow))
+        return;
+    StopBox box(platform_, title_, text, ownerWindow);
     box.show();
     runModal(box.window(), [&] { return box.dismissed(); });
 }
@@ -163,7 +168,10 @@ void TApplication::pressedWhileModal() {
 }
 
 void showFatalError(platform::Platform& platform, const std::exception& error) {
-    StopBox box(platform, "Application Error", withFullStop(error.what()), nullptr);
+    const std::string text = withFullStop(error.what());
+    if (platform.showErrorBox("Application Error", text, nullptr))
+        return;
+    StopBox box(platform, "Application Error", text, nullptr);
     box.show();
     handleEventsUntil(platform, [&] { return box.dismissed(); });
 }

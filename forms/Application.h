@@ -5,7 +5,8 @@
 // one, and holds the default error display: every error that escapes a
 // handler, a tick or OnCreate lands in HandleException, which ends any press
 // in progress and shows the error in a stop box titled with Title, modal to
-// the application; then the loop goes on.
+// the application (the window system's own where it has one, else the
+// layer's); then the loop goes on.
 //
 // There is one event loop.  Run() and every modal window (ShowModal, the
 // stop box) run it: a modal window holds a ModalScope for as long as it is
@@ -129,8 +130,9 @@ private:
 extern TApplication* Application;
 
 // The report of an error that stops the program before its loop runs: a stop
-// box titled "Application Error" with the error's message.  Returns when the
-// user dismisses it; needs no form and no application object.
+// box titled "Application Error" with the error's message (the window
+// system's own where it has one).  Returns when the user dismisses it; needs
+// no form and no application object.
 void showFatalError(platform::Platform& platform, const std::exception& error);
 
 } // namespace forms

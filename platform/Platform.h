@@ -246,6 +246,15 @@ public:
     // The screen density the desktop asks programs to draw at, in pixels per
     // inch: 96 unless the desktop says otherwise.
     virtual int pixelsPerInch() const = 0;
+    // Shows an error in the window system's own message box (`title`, the
+    // text, the stop icon and one OK button), modal to `owner`, or to every
+    // window of the program when there is none, and returns true once the
+    // user has dismissed it.  Returns false at once where the window system
+    // has no such box; the form layer then shows one of its own.
+    virtual bool showErrorBox(std::string_view /*title*/, std::string_view /*text*/,
+                              Window* /*owner*/) {
+        return false;
+    }
 };
 
 } // namespace platform

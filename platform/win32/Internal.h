@@ -1,0 +1,198 @@
+// The Windows backend's own classes, shared by the files of platform/win32/
+// and seen by nobody else (Win32.h is the public face).
+//
+// Win32Platform owns what is per process: the window class, a hidden
+// message-only window that carries the one system timer, the fonts, the
+// timers and the list of windows.  Win32Window is one top-level window with
+// its back buffer, a 32-bit DIB section; Win32Surface draws into that buffer
+// while the window's client paints.  Where to start reading: Loop.cpp
+// (handleEvent and the timers), then Window.cpp (what each message does to a
+// window).
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/TimerQueue.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+#include <windows.h>
+
+namespace platform::win32 {
+
+using Clock = TimerQueue::Clock;
+
+class Win32Window;
+
+class Win32Platform final : public platform::Platform {
+public:
+    Win32Platform();
+    ~Win32Platform() override;
+
+    void setApplication(std::string_view title, const ImageView& icon) override;
+    std::unique_ptr<platform::Window> createWindow(const WindowOptions& options,
+                                                   WindowClient& client) override;
+    bool handleEvent() override;
+    void postQuit() override;
+    TimerId startTimer(int milliseconds, TimerClient& client) override;
+    void stopTimer(TimerId id) override;
+    TimeOfDay timeOfDayUtc() const override;
+    Size textExtent(std::string_view text, const Font& font) const override;
+    void openTarget(std::string_view target) override;
+    std::vector<Rect> monitors() const override;
+    int pixelsPerInch() const override { return pixelsPerInch_; }
+    bool showErrorBox(std::string_view title, std::string_view text,
+                      platform::Window* owner) override;
+
+    // For windows and surfaces.
+    HINSTANCE instance() const { return instance_; }
+    const wchar_t* windowClass() const;
+    HFONT font(const Font& font) const;
+    HICON applicationIcon() const { return applicationIcon_; }
+    const std::wstring& applicationTitle() const { return applicationTitle_; }
+    void addWindow(Win32Window* window);
+    void removeWindow(Win32Window* window);
+
+    // The hidden window's procedure: the one system timer and the wake-up.
+    LRESULT messageWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void armTimer();
+    void tickOneDue();
+
+    HINSTANCE instance_ = nullptr;
+    ATOM windowClass_ = 0;
+    ATOM messageClass_ = 0;
+    HWND messages_ = nullptr;
+    HICON applicationIcon_ = nullptr; // made from setApplication's picture
+    HICON resourceIcon_ = nullptr;    // MAINICON, when the executable has one
+    std::wstring applicationTitle_;
+    int pixelsPerInch_ = 96;
+    bool comInitialised_ = false;
+
+    std::vector<Win32Window*> windows_;
+    TimerQueue timers_;
+    bool systemTimerSet_ = false;
+    bool quitPosted_ = false;
+
+    HDC measuringDc_ = nullptr;
+    mutable std::map<std::tuple<std::string, int, bool, bool, bool, bool>, HFONT> fonts_;
+};
+
+class Win32Window final : public platform::Window {
+public:
+    Win32Window(Win32Platform& platform, const WindowOptions& options, WindowClient& client);
+    ~Win32Window() override;
+
+    void setTitle(std::string_view title) override;
+    void setIcon(const ImageView& icon) override;
+    void show() override;
+    void hide() override;
+    bool visible() const override { return visible_; }
+    void minimize() override;
+    WindowState state() const override { return state_; }
+    void raise() override;
+    void activate() override;
+    void setEnabled(bool enabled) override;
+    void setModal(bool modal) override { modal_ = modal; }
+    void setPosition(Point screenPosition) override;
+    Point position() const override;
+    void setClientSize(Size size) override;
+    Size clientSize() const override { return size_; }
+    Rect frameExtents() const override;
+    void setShape(std::optional<std::span<const Rect>> banded) override;
+    void beginMove(Button button, Point at) override;
+    void setCursor(Cursor cursor) override;
+    void invalidate(const Rect& area) override;
+    void captureMouse() override;
+    void releaseMouse() override;
+
+    HWND handle() const { return window_; }
+    LRESULT procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void makeBackBuffer();
+    void freeBackBuffer();
+    void paint();
+    void mouseButton(Button button, bool press, bool twice, LPARAM lParam, WPARAM wParam);
+    bool key(UINT message, WPARAM wParam, LPARAM lParam);
+    void sized(WPARAM kind, LPARAM lParam);
+    void applyShape();
+    void setIcons(HICON icon);
+
+    Win32Platform& platform_;
+    WindowClient& client_;
+    HWND window_ = nullptr;
+    DWORD style_ = 0;
+    DWORD exStyle_ = 0;
+    // Set to false when the window dies, so that a message handler can tell
+    // whether a client callback destroyed the window it was called for.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    Size size_;
+    bool visible_ = false;
+    bool enabled_ = true;
+    bool modal_ = false;
+    WindowState state_ = WindowState::Normal;
+    HCURSOR cursor_ = nullptr;
+    HICON ownIcon_ = nullptr;
+    std::optional<std::vector<Rect>> shape_;
+
+    // The back buffer: a top-down 32-bit DIB section of the client's size.
+    HDC bufferDc_ = nullptr;
+    HBITMAP buffer_ = nullptr;
+    HGDIOBJ bufferDefault_ = nullptr;
+    std::uint32_t* bits_ = nullptr;
+    Size bufferSize_;
+
+    bool captured_ = false;
+    int wheelDelta_ = 0;   // towards the next whole click
+    Point normalPosition_; // the last place while not minimised
+    bool ready_ = false;   // the constructor has finished
+};
+
+class Win32Surface final : public platform::Surface {
+public:
+    Win32Surface(Win32Platform& platform, HDC dc, std::uint32_t* bits, Size size, const Rect& area);
+    ~Win32Surface() override;
+
+    void setClip(const Rect& clip) override;
+    void fill(const Rect& area, Colour colour) override;
+    void drawImage(const ImageView& image, Point at) override;
+    void drawImageKeyed(const ImageView& image, Point at, Colour key) override;
+    void drawLine(Point from, Point to, Colour colour) override;
+    void drawText(Point at, std::string_view text, const Font& font, Colour colour) override;
+    void drawFocusRect(const Rect& rect) override;
+
+private:
+    void blit(const ImageView& image, Point at, std::optional<Colour> key);
+    void plot(int x, int y, Colour colour);
+
+    Win32Platform& platform_;
+    HDC dc_;
+    std::uint32_t* bits_;
+    Size size_;
+    Rect area_;
+    Rect clip_;
+};
+
+// Geometry helpers shared by the files here.
+Rect unite(const Rect& a, const Rect& b);
+
+// UTF-8 to the UTF-16 the wide calls take; malformed bytes become U+FFFD.
+std::wstring wide(std::string_view text);
+// An icon of the picture: alpha 0 transparent, everything else opaque.
+HICON makeIcon(const ImageView& picture);
+
+} // namespace platform::win32

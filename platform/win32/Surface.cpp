@@ -1,0 +1,132 @@
+// The drawing surface lent to a window's client while it paints.
+//
+// Everything lands in the window's back buffer, a top-down 32-bit DIB
+// section whose pixels are 0x00RRGGBB as Colour is.  Fills, lines and
+// pictures are written straight into its memory, clipped to one rectangle
+// (the painted area, narrowed by setClip): a picture skips its transparent
+// pixels (alpha 0) or those of its key colour, exactly, with no blending.
+// Text and the focus rectangle are GDI's, drawn into the same buffer
+// through its memory DC with the same clip selected.  GdiFlush comes
+// before memory is touched after GDI drew, since GDI may batch.
+#include "platform/win32/Internal.h"
+
+#include <cstdlib>
+
+namespace platform::win32 {
+
+Win32Surface::Win32Surface(Win32Platform& platform, HDC dc, std::uint32_t* bits, Size size,
+                           const Rect& area)
+    : platform_(platform), dc_(dc), bits_(bits), size_(size),
+      area_(area.intersection({0, 0, size.width, size.height})), clip_(area_) {
+    setClip(area_);
+}
+
+Win32Surface::~Win32Surface() {
+    SelectClipRgn(dc_, nullptr);
+    GdiFlush();
+}
+
+void Win32Surface::setClip(const Rect& clip) {
+    clip_ = clip.intersection(area_);
+    HRGN region = CreateRectRgn(clip_.left, clip_.top, clip_.right, clip_.bottom);
+    SelectClipRgn(dc_, region); // copies it
+    DeleteObject(region);
+}
+
+void Win32Surface::fill(const Rect& area, Colour colour) {
+    const Rect r = area.intersection(clip_);
+    if (r.empty()) {
+        return;
+    }
+    GdiFlush();
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint32_t* row = bits_ + std::size_t(y) * std::size_t(size_.width);
+        std::fill(row + r.left, row + r.right, colour & 0xffffff);
+    }
+}
+
+void Win32Surface::blit(const ImageView& image, Point at, std::optional<Colour> key) {
+    if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr) {
+        return;
+    }
+    const Rect r = Rect{at.x, at.y, at.x + image.width, at.y + image.height}.intersection(clip_);
+    if (r.empty()) {
+        return;
+    }
+    GdiFlush();
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* from = image.pixels + std::size_t(y - at.y) * std::size_t(image.width);
+        std::uint32_t* to = bits_ + std::size_t(y) * std::size_t(size_.width);
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint32_t p = from[x - at.x];
+            const bool skipped = key ? (p & 0xffffff) == (*key & 0xffffff) : (p >> 24) == 0;
+            if (!skipped) {
+                to[x] = p & 0xffffff;
+            }
+        }
+    }
+}
+
+void Win32Surface::drawImage(const ImageView& image, Point at) {
+    blit(image, at, std::nullopt);
+}
+
+void Win32Surface::drawImageKeyed(const ImageView& image, Point at, Colour key) {
+    blit(image, at, key);
+}
+
+void Win32Surface::plot(int x, int y, Colour colour) {
+    if (clip_.contains(x, y)) {
+        bits_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)] = colour & 0xffffff;
+    }
+}
+
+// Bresenham's line, both ends included.
+void Win32Surface::drawLine(Point from, Point to, Colour colour) {
+    if (clip_.empty()) {
+        return;
+    }
+    GdiFlush();
+    int x = from.x, y = from.y;
+    const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
+    const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        plot(x, y, colour);
+        if (x == to.x && y == to.y) {
+            break;
+        }
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+void Win32Surface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {
+    if (clip_.empty() || text.empty()) {
+        return;
+    }
+    const std::wstring line = wide(text);
+    HGDIOBJ previous = SelectObject(dc_, platform_.font(font));
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
+    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    ExtTextOutW(dc_, at.x, at.y, 0, nullptr, line.c_str(), UINT(line.size()), nullptr);
+    SelectObject(dc_, previous);
+}
+
+void Win32Surface::drawFocusRect(const Rect& rect) {
+    if (clip_.empty() || rect.empty()) {
+        return;
+    }
+    const RECT native{rect.left, rect.top, rect.right, rect.bottom};
+    DrawFocusRect(dc_, &native);
+}
+
+} // namespace platform::win32
