@@ -1,6 +1,6 @@
 #include "die/Die.h"
 
-#include <ctime>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -74,12 +74,11 @@ TEST(RandomSource, FaceBoundariesAndShares) {
 }
 
 TEST(RandomSource, ClockIsTheUtcTimeOfDay) {
-    const std::time_t before = std::time(nullptr);
+    using namespace std::chrono;
+    const sys_seconds before = floor<seconds>(system_clock::now());
     const std::uint32_t ms = die::utcMillisecondsOfDay();
-    std::tm utc{};
-    gmtime_r(&before, &utc);
     const std::uint32_t expected =
-        std::uint32_t(((utc.tm_hour * 60 + utc.tm_min) * 60 + utc.tm_sec) * 1000);
+        std::uint32_t(duration_cast<milliseconds>(before - floor<days>(before)).count());
     // Taken within two seconds of each other, allowing for midnight.
     EXPECT_LT((ms + 86'400'000u - expected) % 86'400'000u, 2000u);
 }

@@ -24,10 +24,18 @@ using platform::Point;
 
 // Bytes held by live heap blocks: glibc's arena and the large blocks it maps
 // on their own.  AddressSanitizer's allocator keeps its own account, which
-// glibc's mallinfo2 does not see.
+// glibc's mallinfo2 does not see.  On Windows the C run time's heap is walked
+// block by block.
 std::size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+    _HEAPINFO block{};
+    std::size_t used = 0;
+    while (_heapwalk(&block) == _HEAPOK)
+        if (block._useflag == _USEDENTRY)
+            used += block._size;
+    return used;
 #else
     const struct mallinfo2 heap = mallinfo2();
     return heap.uordblks + heap.hblkhd;
