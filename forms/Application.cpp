@@ -159,12 +159,17 @@ void TApplication::formActivated(TForm& form, bool active) {
         activeForm_ = nullptr;
 }
 
-// A press on a window disabled by a modal one brings the modal one forward.
+// A press on a window disabled by a modal one brings the modal one forward,
+// and back first if it was minimised: it has no taskbar entry, so nothing
+// else would bring it back, and the program would seem frozen.
 void TApplication::pressedWhileModal() {
     if (modalStack_.empty())
         return;
-    modalStack_.back()->raise();
-    modalStack_.back()->activate();
+    platform::Window& modal = *modalStack_.back();
+    if (modal.state() == platform::WindowState::Minimized)
+        modal.show();
+    modal.raise();
+    modal.activate();
 }
 
 void showFatalError(platform::Platform& platform, const std::exception& error) {

@@ -176,6 +176,7 @@ public:
 
     virtual void setTitle(std::string_view title) = 0;
     virtual void setIcon(const ImageView& icon) = 0;
+    // Shows the window; one shown but minimised is restored.
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool visible() const = 0;

@@ -33,6 +33,7 @@ namespace {
 
 using diewindow::InfoArea;
 using diewindow::PipMiddles;
+using diewindow::Skin;
 using diewindow::WindowAt;
 
 constexpr std::uint32_t BtnFace = 0xF0F0F0;
@@ -427,6 +428,39 @@ TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
     desktop().key("Return");
     EXPECT_TRUE(sawBlank(10)) << "the next Enter did not roll";
     EXPECT_TRUE(waitForFace()) << "blank for good";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// Minimised from its title bar, the dialog has no taskbar entry and the die
+// window is disabled.  A window manager that minimises the dialog alone
+// leaves the die window up: a press on it brings the dialog back.  Openbox
+// minimises the die window with it: the die window's taskbar entry brings
+// both back.  Either way the dialog comes back active and takes its keys.
+TEST_F(AboutDialog, MinimisedItComesBackActiveFromTheDieWindow) {
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+    for (const int button : {1, 3}) {
+        SCOPED_TRACE(button);
+        desktop().iconify(about_);
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().wmState(about_) == 3; }))
+            << "not minimised";
+        if (desktop().wmState(die_) == 3) {
+            desktop().activate(die_);
+        } else {
+            desktop().movePointer(WindowAt.x + Skin.x, WindowAt.y + Skin.y);
+            desktop().click(button);
+        }
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            return desktop().wmState(about_) == 1 && desktop().viewable(about_) &&
+                   desktop().focus() == about_;
+        })) << "the dialog stays minimised or inactive: WM_STATE "
+            << desktop().wmState(about_).value_or(-1) << ", the focus on " << desktop().focus();
+    }
+    EXPECT_FALSE(sawBlank(1.5)) << "the die rolled meanwhile";
+    desktop().key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }))
+        << "Enter did not close it";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
+    EXPECT_EQ(desktop().wmState(die_), 1);
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 

@@ -241,14 +241,16 @@ struct Desktop::Connection {
     Atom atom(const char* name) const { return XInternAtom(display, name, False); }
 
     // A request about `window` to the window manager, as a pager sends it.
-    void sendToRoot(unsigned long window, const char* message, long first, long second) const {
+    void sendToRoot(unsigned long window, const char* message,
+                    std::initializer_list<long> data) const {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.message_type = atom(message);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = first;
-        event.xclient.data.l[1] = second;
+        int i = 0;
+        for (long value : data)
+            event.xclient.data.l[i++] = value;
         XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XSync(display, False);
     }
@@ -633,7 +635,20 @@ unsigned long Desktop::focus() {
 
 void Desktop::activate(unsigned long window) {
     // Source 2: from a pager or taskbar, the user's wish.
-    connection_->sendToRoot(window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    connection_->sendToRoot(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
+}
+
+void Desktop::iconify(unsigned long window) {
+    // As XIconifyWindow asks it, and the title bar's minimise button does.
+    connection_->sendToRoot(window, "WM_CHANGE_STATE", {IconicState});
+}
+
+void Desktop::setMaximized(unsigned long window, bool maximized) {
+    // Source 2: the user's wish, as a pager or a key binding sends it.
+    connection_->sendToRoot(window, "_NET_WM_STATE",
+                            {maximized ? 1 : 0,
+                             long(connection_->atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                             long(connection_->atom("_NET_WM_STATE_MAXIMIZED_HORZ")), 2});
 }
 
 void Desktop::moveWindow(unsigned long window, int x, int y) {
@@ -724,7 +739,7 @@ void Desktop::keyUp(const std::string& keysymName) {
 
 void Desktop::requestClose(unsigned long window) {
     // Source 2: from a pager or taskbar, the user's wish.
-    connection_->sendToRoot(window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+    connection_->sendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
 Desktop& desktop() {

@@ -144,6 +144,12 @@ public:
     // Asks the window manager to activate the window, as a taskbar would
     // (_NET_ACTIVE_WINDOW); this also brings a minimised window back.
     void activate(unsigned long window);
+    // Asks the window manager to minimise the window (WM_CHANGE_STATE), as
+    // its title bar's button does.
+    void iconify(unsigned long window);
+    // Asks the window manager to maximise the window both ways, or to undo
+    // it (_NET_WM_STATE, from the user).
+    void setMaximized(unsigned long window, bool maximized);
     // Asks for the window to be moved, as the program itself would
     // (XMoveWindow: the window manager places the frame there).
     void moveWindow(unsigned long window, int x, int y);

@@ -455,6 +455,37 @@ TEST(AboutDialog, OpensAgainWhereTheUserLeftItWithTheFocusOnOk) {
     EXPECT_EQ((Point{AboutForm->Left, AboutForm->Top}), (Point{400, 300}));
 }
 
+// Minimised from its title bar, the dialog has no taskbar entry to come back
+// from and the die window is disabled: a press on the die window brings it
+// back, in front and active, whichever button; its result is still its own.
+TEST(AboutDialog, MinimisedItComesBackActiveOnAPressOnTheDieWindow) {
+    Program program;
+    for (const Button button : {Button::Left, Button::Right}) {
+        SCOPED_TRACE(button == Button::Left ? "left" : "right");
+        bool restored = false, active = false, inFront = false;
+        const int result = program.openAnd([&] {
+            NullWindow& w = program.dialog();
+            w.minimize(); // the window manager's minimise button
+            program.system.runUntilIdle();
+            ASSERT_EQ(AboutForm->WindowState, forms::wsMinimized);
+            ASSERT_FALSE(w.active());
+            program.system.click(program.dieWindow(), {100, 170}, button);
+            program.system.runUntilIdle();
+            restored = w.state() == platform::WindowState::Normal &&
+                       AboutForm->WindowState == forms::wsNormal;
+            active = w.active();
+            inFront = program.system.stacking().back() == &w;
+            EXPECT_TRUE(AboutForm->buttonOK->Focused());
+            program.system.type(Key::Enter, 13);
+        });
+        EXPECT_TRUE(restored) << "still minimised";
+        EXPECT_TRUE(active) << "not active";
+        EXPECT_TRUE(inFront);
+        EXPECT_EQ(result, forms::mrOk) << "Enter after the restore did not reach OK";
+        EXPECT_FALSE(AboutForm->Visible);
+    }
+}
+
 TEST(AboutDialog, TheOkButtonShowsItsCheckMarkAndCaptionCentredTheFocusAndTheFrame) {
     Program program;
     const forms::Picture glyph = forms::resourcePicture("bbok.png"); // 2 images of 18 x 18
