@@ -99,9 +99,11 @@ void TControl::setParent(TForm* parent) {
     }
 }
 
+// The rectangle as it stands: a size still waiting for its measure
+// invalidates its new rectangle once it is settled.
 void TControl::Invalidate() {
     if (parent_ != nullptr && visible_)
-        parent_->invalidateRect(boundsRect());
+        parent_->invalidateRect({left_, top_, left_ + width_, top_ + height_});
 }
 
 void TControl::paint(platform::Surface&) {}

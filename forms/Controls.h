@@ -33,17 +33,22 @@ public:
 
     std::string_view ClassName() const override { return "TControl"; }
 
-    int left() const { return left_; }
-    int top() const { return top_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    // Reading the place or size first settles a size that waits for its
+    // measure (deferBounds()).
+    int left() const { return settle().left_; }
+    int top() const { return settle().top_; }
+    int width() const { return settle().width_; }
+    int height() const { return settle().height_; }
     void setLeft(int left) { setBounds(left, top_, width_, height_); }
     void setTop(int top) { setBounds(left_, top, width_, height_); }
     void setWidth(int width) { setBounds(left_, top_, width, height_); }
     void setHeight(int height) { setBounds(left_, top_, width_, height); }
     // Every change of place or size ends here.
     virtual void setBounds(int left, int top, int width, int height);
-    platform::Rect boundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    platform::Rect boundsRect() const {
+        settle();
+        return {left_, top_, left_ + width_, top_ + height_};
+    }
 
     bool visible() const { return visible_; }
     void setVisible(bool visible);
@@ -112,9 +117,24 @@ protected:
     // Whether the second press of a double-click is a plain press here (a
     // button's) rather than a double-click.
     virtual bool doubleClickIsPress() const { return false; }
+    // A size that needs a measure (a label's text, which needs the font
+    // opened) waits until the control's place or size is first read, or its
+    // form is shown: then settleBounds() runs once.  So a form nobody has
+    // seen yet costs no font.
+    void deferBounds() { boundsDeferred_ = true; }
+    virtual void settleBounds() {}
 
 private:
     friend class TForm;
+
+    const TControl& settle() const {
+        if (boundsDeferred_) {
+            TControl& self = const_cast<TControl&>(*this);
+            self.boundsDeferred_ = false;
+            self.settleBounds();
+        }
+        return *this;
+    }
 
     void adoptParentFont();
 
@@ -123,6 +143,7 @@ private:
     int top_ = 0;
     int width_ = 0;
     int height_ = 0;
+    bool boundsDeferred_ = false;
     bool visible_ = true;
     bool enabled_ = true;
     TCursor cursor_ = crDefault;

@@ -247,8 +247,11 @@ platform::Window& TForm::ensureWindow() {
     options.title = caption_;
     options.clientSize = {clientWidth_, clientHeight_};
     options.decorated = borderStyle_ != bsNone;
-    if (options.decorated)
+    if (options.decorated) {
         options.outerSize = platform::Size{width(), height()};
+        // Its first paint may wait for fonts: until then it shows its colour.
+        options.background = color_;
+    }
     options.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
     // The main form carries the program's taskbar entry; the others stay
     // above it and have none.
@@ -327,6 +330,10 @@ void TForm::placeOnMonitor() {
 }
 
 void TForm::Show() {
+    // Every size that waits for a measure is settled before the window is
+    // mapped, so that its first paint follows the map at once.
+    for (TControl* control : controls_)
+        control->settle();
     visible_ = true;
     placeOnMonitor();
     updateScrollBars();

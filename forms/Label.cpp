@@ -1,6 +1,7 @@
 #include "forms/Label.h"
 
 #include "forms/Application.h"
+#include "forms/Form.h"
 
 namespace forms {
 
@@ -62,9 +63,20 @@ TLabel::Shown TLabel::shown() const {
     return result;
 }
 
-// An empty caption keeps the height of a line.
+// On a form not shown, measured when first needed (Controls.h,
+// deferBounds()); on a form on the screen, at once.
 void TLabel::adjustBounds() {
     if (!autoSize_ || loading())
+        return;
+    if (parent() != nullptr && parent()->visible())
+        settleBounds();
+    else
+        deferBounds();
+}
+
+// An empty caption keeps the height of a line.
+void TLabel::settleBounds() {
+    if (!autoSize_)
         return;
     const std::string text = shown().text;
     const platform::Size size =

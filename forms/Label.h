@@ -4,7 +4,9 @@
 // draws its caption from its upper-left pixel in its font's colour.  With
 // AutoSize (the default) it takes the size the platform measures for the
 // text as shown, each time the caption, the font or AutoSize changes and
-// once its layout has loaded.  With ShowAccelChar (the default) an '&' marks
+// once its layout has loaded; while its form is not on the screen the
+// measure waits until the size is read or the form is shown, so that a
+// window nobody has seen yet opens no font.  With ShowAccelChar (the default) an '&' marks
 // the next character as the accelerator: the '&' is not drawn and the
 // character is underlined; "&&" shows one '&'.  A disabled label draws its
 // text embossed.  Clicks come by the picture controls' rules (Form.h).
@@ -32,6 +34,7 @@ protected:
     void textChanged() override;
     void fontChanged() override;
     void loaded() override;
+    void settleBounds() override;
 
 private:
     // The caption as shown, and the byte range of the underlined character

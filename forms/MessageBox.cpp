@@ -96,6 +96,7 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     options.position = position;
     options.clientSize = client;
     options.resizable = false;
+    options.background = clBtnFace;
     options.taskbarEntry = owner == nullptr;
     options.owner = owner;
     window_ = platform_.createWindow(options, *this);

@@ -168,6 +168,11 @@ struct WindowOptions {
     // manager's frame) to keep once the frame is known; the client area is
     // then sized to fit inside it.  No value: the client size stands.
     std::optional<Size> outerSize;
+    // What the window system fills the window with before the first paint
+    // reaches it (a window mapped over a slow link shows it, not whatever
+    // was there).  No value: nothing, for a window whose every pixel its
+    // first paint covers at once.
+    std::optional<Colour> background;
 };
 
 class Window {

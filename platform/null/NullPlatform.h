@@ -87,6 +87,7 @@ public:
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }
     bool decorated() const { return options_.decorated; }
+    std::optional<Colour> background() const { return options_.background; }
     bool taskbarEntry() const { return options_.taskbarEntry; }
     const Window* owner() const { return options_.owner; }
     Size iconSize() const { return iconSize_; }
@@ -218,9 +219,16 @@ public:
     int fellThrough() const { return fellThrough_; }
     const std::vector<std::string>& openedTargets() const { return targets_; }
     const std::string& applicationTitle() const { return appTitle_; }
+    // The texts the program measured so far (textExtent calls, not the
+    // surface's own for drawing), each with its font.
+    const std::vector<std::pair<std::string, Font>>& measured() const { return measured_; }
 
 private:
     friend class NullWindow;
+    friend class NullSurface;
+
+    // A text's size, in the backend's font of fixed-width characters.
+    static Size extent(std::string_view text, const Font& font);
 
     enum class Kind {
         Move,
@@ -265,6 +273,7 @@ private:
 
     std::int64_t now_ = 0;
     TimeOfDay start_;
+    mutable std::vector<std::pair<std::string, Font>> measured_;
     std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
     int pixelsPerInch_ = 96;
     bool quit_ = false;

@@ -278,6 +278,11 @@ TimeOfDay NullPlatform::timeOfDayUtc() const {
 // Deterministic metrics: a cell of the font's height (internal leading added
 // to a negative height), each character half as wide.
 Size NullPlatform::textExtent(std::string_view text, const Font& font) const {
+    measured_.emplace_back(text, font);
+    return extent(text, font);
+}
+
+Size NullPlatform::extent(std::string_view text, const Font& font) {
     const int cell =
         font.pixelHeight > 0 ? font.pixelHeight : -font.pixelHeight + (-font.pixelHeight + 3) / 4;
     const auto characters =

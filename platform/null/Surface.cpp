@@ -91,7 +91,7 @@ void NullSurface::drawLine(Point from, Point to, Colour colour) {
 
 void NullSurface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {
     window_.texts_.push_back({at, std::string(text), font, colour});
-    const Size extent = window_.platform_.textExtent(text, font);
+    const Size extent = NullPlatform::extent(text, font);
     fill({at.x, at.y, at.x + extent.width, at.y + extent.height}, colour);
 }
 

@@ -276,7 +276,9 @@ private:
 
 class X11Surface final : public platform::Surface {
 public:
-    X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw* xftDraw, Picture picture,
+    // `xftDraw` is the target's text drawing state, made on the first text
+    // drawn (a window without text never starts Xft).
+    X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& xftDraw, Picture picture,
                const Rect& area);
     ~X11Surface() override;
 
@@ -295,7 +297,7 @@ private:
     X11Platform& platform_;
     Drawable target_;
     GC gc_;
-    XftDraw* xftDraw_;
+    XftDraw*& xftDraw_;
     Picture picture_;
     Rect area_;
     Rect clip_;

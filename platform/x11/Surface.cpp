@@ -98,7 +98,7 @@ void X11Platform::releasePicture(ServerPicture& picture) {
     XFreePixmap(display_, picture.colours);
 }
 
-X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw* xftDraw,
+X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& xftDraw,
                        Picture picture, const Rect& area)
     : platform_(platform), target_(target), gc_(gc), xftDraw_(xftDraw), picture_(picture),
       area_(area), clip_(area) {
@@ -108,7 +108,9 @@ X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw* x
 X11Surface::~X11Surface() {
     ::Display* display = platform_.display();
     XSetClipMask(display, gc_, None);
-    XftDrawSetClip(xftDraw_, nullptr);
+    if (xftDraw_) {
+        XftDrawSetClip(xftDraw_, nullptr);
+    }
     XRenderPictureAttributes attributes{};
     attributes.clip_mask = None;
     XRenderChangePicture(display, picture_, CPClipMask, &attributes);
@@ -121,7 +123,9 @@ void X11Surface::applyClip() {
     ::Display* display = platform_.display();
     XRectangle r = toX(clip_);
     XSetClipRectangles(display, gc_, 0, 0, &r, 1, Unsorted);
-    XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
+    if (xftDraw_) {
+        XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
+    }
     XRenderSetPictureClipRectangles(display, picture_, 0, 0, &r, 1);
 }
 
@@ -181,6 +185,12 @@ void X11Surface::drawText(Point at, std::string_view text, const Font& font, Col
         return;
     }
     const OpenFont& open = platform_.font(font);
+    if (!xftDraw_) {
+        xftDraw_ =
+            XftDrawCreate(platform_.display(), target_, platform_.visual(), platform_.colormap());
+        XRectangle r = toX(clip_);
+        XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
+    }
     XftColor xftColour{};
     xftColour.pixel = platform_.pixel(colour);
     xftColour.color.red = static_cast<unsigned short>(((colour >> 16) & 0xff) * 257);

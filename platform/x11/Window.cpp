@@ -116,14 +116,17 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
 
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None; // the buffer covers it all; no flash of a background
+    attributes.background_pixel = options.background ? platform_.pixel(*options.background) : 0;
     attributes.border_pixel = 0;
     attributes.colormap = platform_.colormap();
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = WindowEvents;
-    window_ = XCreateWindow(
-        display, platform_.root(), options.position.x, options.position.y, unsigned(size_.width),
-        unsigned(size_.height), 0, platform_.depth(), InputOutput, platform_.visual(),
-        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    window_ = XCreateWindow(display, platform_.root(), options.position.x, options.position.y,
+                            unsigned(size_.width), unsigned(size_.height), 0, platform_.depth(),
+                            InputOutput, platform_.visual(),
+                            (options.background ? CWBackPixel : CWBackPixmap) | CWBorderPixel |
+                                CWColormap | CWBitGravity | CWEventMask,
+                            &attributes);
 
     XClassHint classHint{const_cast<char*>("tumbalo"), const_cast<char*>("Tumbalo")};
     XSetClassHint(display, window_, &classHint);
@@ -182,7 +185,6 @@ void X11Window::makeBackBuffer() {
     ::Display* display = platform_.display();
     buffer_ = XCreatePixmap(display, window_, unsigned(size_.width), unsigned(size_.height),
                             unsigned(platform_.depth()));
-    xftDraw_ = XftDrawCreate(display, buffer_, platform_.visual(), platform_.colormap());
     bufferPicture_ = XRenderCreatePicture(display, buffer_, platform_.visualFormat(), 0, nullptr);
     bufferPainted_ = false;
 }
@@ -190,7 +192,10 @@ void X11Window::makeBackBuffer() {
 void X11Window::freeBackBuffer() {
     ::Display* display = platform_.display();
     XRenderFreePicture(display, bufferPicture_);
-    XftDrawDestroy(xftDraw_);
+    if (xftDraw_) {
+        XftDrawDestroy(xftDraw_);
+        xftDraw_ = nullptr;
+    }
     XFreePixmap(display, buffer_);
 }
 

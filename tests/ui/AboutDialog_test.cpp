@@ -685,3 +685,48 @@ TEST(AboutDialog, SizedBackOrMaximisedItShowsTheControlsAtTheirPlacesWithoutBars
         }
     });
 }
+
+namespace {
+
+// A dialog nobody has seen opens no font: its labels are measured when it
+// is first shown, before its window is, each once; opening it again measures
+// none of them anew.
+TEST(AboutDialog, MeasuresItsLabelsOnlyWhenFirstShownAndThenOnce) {
+    Program program; // the die window shows its first face
+    EXPECT_EQ(program.system.measured().size(), 0u) << program.system.measured().front().first;
+    const forms::TLabel* labels[] = {
+        AboutForm->labelNazevProgramu, AboutForm->labelVerze,
+        AboutForm->labelVerze1,        AboutForm->labelDokoncenoPriv,
+        AboutForm->labelDokonceno,     AboutForm->labelMadeInCzechRepPriv,
+        AboutForm->labelEmail,         AboutForm->labelEmailPriv,
+        AboutForm->labelWWW,           AboutForm->labelWwwPriv,
+        AboutForm->LabelCopyRightPriv,
+    };
+    auto timesMeasured = [&](const forms::TLabel* label) {
+        const std::string shown = label->Caption;
+        return std::count_if(program.system.measured().begin(), program.system.measured().end(),
+                             [&](const auto& m) { return m.first == shown; });
+    };
+    bool shownMeasured = false;
+    program.openAnd([&] {
+        shownMeasured = true;
+        for (const forms::TLabel* label : labels) {
+            SCOPED_TRACE(std::string(label->Name));
+            EXPECT_EQ(timesMeasured(label), 1);
+        }
+    });
+    EXPECT_TRUE(shownMeasured);
+    // Its window shows its colour from the map on, however long the fonts
+    // take; the die window's first paint covers it all at once.
+    EXPECT_EQ(program.dialog().background(), std::optional<platform::Colour>(forms::clBtnFace));
+    EXPECT_EQ(program.dieWindow().background(), std::nullopt);
+    const std::size_t before = program.system.measured().size();
+    program.openAnd([&] {});
+    for (std::size_t i = before; i < program.system.measured().size(); ++i) {
+        for (const forms::TLabel* label : labels)
+            EXPECT_NE(program.system.measured()[i].first, std::string(label->Caption))
+                << "measured again";
+    }
+}
+
+} // namespace
