@@ -32,6 +32,41 @@ BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-
 # run-time libraries.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# The Windows build (scripts/build-windows): the MinGW-w64 cross compiler
+# for 32-bit Windows with the posix thread model that C++20's threads need,
+# and its binutils (windres compiles the resources; objdump shows what the
+# executable imports).  The resource embedder runs on the build machine, so
+# BUILD_PACKAGES come too.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686)
+
+# Its tests (scripts/build-windows --test): GoogleTest's sources, built for
+# the target; 32-bit Wine to run them (wine32 is an i386 package: the
+# machine needs that architecture, see need_architecture); icoutils'
+# wrestool and icotool and Python to read the resources back from the .exe.
+WINDOWS_TEST_PACKAGES=(googletest wine wine32:i386 icoutils python3)
+
+# run_as_root CMD...: runs a command as root, through sudo when not root.
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "tumbalo: this needs root: $*" >&2
+        echo "tumbalo: run it as root, or install sudo" >&2
+        return 1
+    fi
+}
+
+# need_architecture ARCH: lets dpkg install packages of ARCH too (wine32:i386
+# on an amd64 machine); need_packages then updates the package lists.
+need_architecture() {
+    [ "$(dpkg --print-architecture)" = "$1" ] && return 0
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    echo "tumbalo: adding the $1 architecture to dpkg" >&2
+    run_as_root dpkg --add-architecture "$1"
+}
+
 # need_packages PKG...: installs those not installed yet, through sudo when not root.
 need_packages() {
     local missing=() pkg
