@@ -305,21 +305,23 @@ platform::Rect TForm::outerRect() const {
 // A form at its designed place that is shown while the form its default
 // monitor names stands on another monitor moves onto that one: the same
 // offset from the monitor's top-left corner, pulled back inside its right
-// and bottom edges.
+// and bottom edges.  Without a form to follow the monitors are not asked
+// for (the program's first window, at start-up).
 void TForm::placeOnMonitor() {
     if (position_ != poDesigned || defaultMonitor_ == dmDesktop)
         return;
-    const std::vector<platform::Rect> monitors = Application->platform().monitors();
-    if (monitors.size() < 2)
-        return;
-    const platform::Rect* target = &monitors.front();
+    const TForm* anchor = nullptr;
     if (defaultMonitor_ != dmPrimary) {
-        const TForm* anchor =
+        anchor =
             defaultMonitor_ == dmActiveForm ? Application->activeForm() : Application->mainForm();
         if (anchor == nullptr || anchor == this || !anchor->visible_)
             return;
-        target = monitorOf(monitors, anchor->outerRect());
     }
+    const std::vector<platform::Rect> monitors = Application->platform().monitors();
+    if (monitors.size() < 2)
+        return;
+    const platform::Rect* target =
+        anchor ? monitorOf(monitors, anchor->outerRect()) : &monitors.front();
     const platform::Rect* current = monitorOf(monitors, outerRect());
     if (*current == *target)
         return;

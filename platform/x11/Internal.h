@@ -94,8 +94,10 @@ public:
     void nameClient(::Window window);
     bool hasShape() const { return hasShape_; }
     unsigned long pixel(Colour colour) const;
-    ::Cursor cursor(Cursor cursor) const { return cursor == Cursor::Hand ? hand_ : arrow_; }
-    // The window manager lists `atom` in the root's _NET_SUPPORTED.
+    // Made when first asked for: cursors load Xlib's cursor theme support.
+    ::Cursor cursor(Cursor cursor);
+    // The window manager lists `atom` in the root's _NET_SUPPORTED.  Read
+    // once per turn of the loop: the calls of one handler share one read.
     bool windowManagerSupports(Atom atom) const;
     // The server time of the last input event, for focus and grab requests.
     Time lastInputTime() const { return lastInputTime_; }
@@ -122,6 +124,7 @@ public:
 private:
     void dispatch(XEvent& event);
     bool paintOnePending();
+    bool settleOnce();
     bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
     void reapChildren();
     OpenFont openFont(const Font& font) const;
@@ -141,6 +144,9 @@ private:
     ::Window leader_ = None;
     ::Cursor arrow_ = None;
     ::Cursor hand_ = None;
+    bool cursorsNamed_ = false;
+    bool settled_ = false; // what waits until the first windows are painted is done
+    mutable std::optional<std::vector<Atom>> supported_; // _NET_SUPPORTED, this turn
     GC pictureGc_ = nullptr;
     Time lastInputTime_ = CurrentTime;
     Press lastPress_;

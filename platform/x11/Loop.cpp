@@ -3,8 +3,9 @@
 // handleEvent() does exactly one thing per call, in this order of rank:
 // the posted quit; an X event (input first, in the order the server sent
 // it); a lost mouse capture; one window's pending repaint; one due timer
-// tick.  When nothing is due it blocks in poll() on the connection (and on
-// the desktop handlers it started, Shell.cpp) with the time to the next due
+// tick.  What the first frame does not need (settleOnce()) is done once,
+// the first time nothing of that is waiting.  When nothing is due it blocks in poll() on the
+// connection (and on the desktop handlers it started, Shell.cpp) with the time to the next due
 // timer as its timeout, so an idle program does not wake up.  Xlib reads
 // events into a queue of its own, which poll() does not see; the last thing
 // before poll() is a look into that queue.  Nothing is held across a client
@@ -52,6 +53,9 @@ bool X11Platform::handleEvent() {
         if (paintOnePending()) {
             return true;
         }
+        if (settleOnce()) {
+            continue;
+        }
 
         const auto now = Clock::now();
         Clock::time_point heldUntil;
@@ -87,6 +91,7 @@ bool X11Platform::handleEvent() {
         if (XPending(display_) > 0) {
             continue;
         }
+        supported_.reset(); // the window manager may change while we sleep
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
         // the next round finds it: XPending reads and, if the server is gone,

@@ -201,18 +201,6 @@ X11Platform::X11Platform() {
         slots[i] = interned[i];
     }
 
-    // Key repeat as presses only: no release between two repeats.
-    Bool detectable = False;
-    XkbSetDetectableAutoRepeat(display_, True, &detectable);
-
-    arrow_ = XCreateFontCursor(display_, XC_left_ptr);
-    hand_ = XCreateFontCursor(display_, XC_hand2);
-    int fixesEvent = 0, fixesError = 0;
-    if (XFixesQueryExtension(display_, &fixesEvent, &fixesError)) {
-        XFixesSetCursorName(display_, arrow_, "left_ptr");
-        XFixesSetCursorName(display_, hand_, "hand2");
-    }
-
     XSetWindowAttributes attributes{};
     attributes.colormap = colormap_;
     attributes.border_pixel = 0;
@@ -255,8 +243,11 @@ X11Platform::~X11Platform() {
         XftFontClose(display_, font.font);
     }
     XFreeGC(display_, pictureGc_);
-    XFreeCursor(display_, arrow_);
-    XFreeCursor(display_, hand_);
+    for (::Cursor made : {arrow_, hand_}) {
+        if (made != None) {
+            XFreeCursor(display_, made);
+        }
+    }
     XDestroyWindow(display_, leader_);
     if (colormap_ != DefaultColormap(display_, screen_)) {
         XFreeColormap(display_, colormap_);
@@ -316,23 +307,51 @@ unsigned long X11Platform::pixel(Colour colour) const {
 }
 
 bool X11Platform::windowManagerSupports(Atom atom) const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display_, root_, atoms_.NET_SUPPORTED, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_ATOM && format == 32) {
-            const Atom* atoms = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count && !found; ++i) {
-                found = atoms[i] == atom;
+    if (!supported_) {
+        supported_.emplace();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, root_, atoms_.NET_SUPPORTED, 0, 4096, False, XA_ATOM,
+                               &type, &format, &count, &after, &data) == Success &&
+            data) {
+            if (type == XA_ATOM && format == 32) {
+                const Atom* atoms = reinterpret_cast<const Atom*>(data);
+                supported_->assign(atoms, atoms + count);
             }
+            XFree(data);
         }
-        XFree(data);
     }
-    return found;
+    return std::find(supported_->begin(), supported_->end(), atom) != supported_->end();
+}
+
+::Cursor X11Platform::cursor(Cursor cursor) {
+    ::Cursor& made = cursor == Cursor::Hand ? hand_ : arrow_;
+    if (made == None) {
+        made = XCreateFontCursor(display_, cursor == Cursor::Hand ? XC_hand2 : XC_left_ptr);
+        // Named, so that a test can tell the shapes apart through XFixes.
+        int fixesEvent = 0, fixesError = 0;
+        if (XFixesQueryExtension(display_, &fixesEvent, &fixesError)) {
+            XFixesSetCursorName(display_, made, cursor == Cursor::Hand ? "hand2" : "left_ptr");
+        }
+    }
+    return made;
+}
+
+// What no first frame needs waits until the windows shown at start-up are
+// painted (or the loop has nothing else to do): key repeat as presses only,
+// with no release between two repeats.  Until then the loop's own check
+// drops such releases (dispatch()).
+bool X11Platform::settleOnce() {
+    Clock::time_point until;
+    if (settled_ || timersHeld(Clock::now(), until)) {
+        return false;
+    }
+    settled_ = true;
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display_, True, &detectable);
+    return true;
 }
 
 Rect unite(const Rect& a, const Rect& b) {
