@@ -204,6 +204,9 @@ public:
     // Shown, but its first paint has not reached the screen yet.
     bool awaitingFirstPaint(Clock::time_point& since) const;
     bool deliverPendingCaptureLoss();
+    // Maps again a shown window that is still unmapped at its time for a
+    // look, unless it is minimised; gives the time of its next look.
+    std::optional<Clock::time_point> remapIfLost(Clock::time_point now);
     void applicationIconChanged();
 
 private:
@@ -253,6 +256,11 @@ private:
     Picture bufferPicture_ = None;
     bool bufferPainted_ = false;
     bool viewable_ = false;
+    // Shown but not mapped: the window manager has not carried out our map
+    // yet, or has unmapped the window without minimising it.
+    bool mapped_ = false;
+    std::optional<Clock::time_point> remapAt_;
+    Clock::duration remapWait_{};
     Rect damage_;  // to be painted by the client, then copied
     Rect exposed_; // already in the buffer, only to be copied
     bool firstPaintDue_ = false;

@@ -12,6 +12,9 @@
 // callback, so a handler may run handleEvent() again (a modal dialog) or
 // destroy its own window.
 //
+// A shown window that the window manager leaves unmapped is asked for again
+// (X11Window::remapIfLost) when its time comes, which also wakes the loop.
+//
 // Timers are the shared TimerQueue's, on the monotonic clock.  While a shown
 // window has not had its first paint on the screen, ticks wait (at most HoldLimit, so a
 // window the window manager never maps cannot stop the timers): a timer
@@ -67,6 +70,11 @@ bool X11Platform::handleEvent() {
             return true;
         } else {
             wakeAt = timers_.nextDue();
+        }
+        for (X11Window* window : windows_) {
+            if (auto look = window->remapIfLost(now); look && (!wakeAt || *look < *wakeAt)) {
+                wakeAt = look;
+            }
         }
 
         int timeout = -1;

@@ -31,6 +31,11 @@ constexpr long WindowEvents =
 constexpr Time DoubleClickMs = 500;
 constexpr int DoubleClickDistance = 4;
 
+// A shown window still unmapped this long after its map is asked for again,
+// then after twice as long, and so on up to RemapLimit.
+constexpr auto RemapAfter = std::chrono::milliseconds(500);
+constexpr auto RemapLimit = std::chrono::seconds(8);
+
 constexpr long NetWmMoveResizeMove = 8;
 constexpr long NetWmMoveResizeCancel = 11;
 constexpr long SourceApplication = 1;
@@ -316,8 +321,33 @@ void X11Window::show() {
     if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS)) {
         sendToRoot(platform_, window_, platform_.atoms().NET_REQUEST_FRAME_EXTENTS, {});
     }
+    remapWait_ = RemapAfter;
+    remapAt_ = shownAt_ + remapWait_;
     XMapRaised(display, window_);
     XFlush(display);
+}
+
+// A window manager may never carry out a map it was asked for: openbox,
+// starting, can leave the request unread in its queue until some other
+// event reaches it.  Asking again wakes it, and one that unmapped the window
+// without minimising it is asked to show it again.  A minimised window is
+// the window manager's to bring back.
+std::optional<Clock::time_point> X11Window::remapIfLost(Clock::time_point now) {
+    if (!visible_ || mapped_ || !remapAt_) {
+        return std::nullopt;
+    }
+    if (now < *remapAt_) {
+        return remapAt_;
+    }
+    if (readState() == WindowState::Minimized) {
+        remapAt_.reset();
+        return std::nullopt;
+    }
+    XMapWindow(platform_.display(), window_);
+    XFlush(platform_.display());
+    remapWait_ = std::min<Clock::duration>(remapWait_ * 2, RemapLimit);
+    remapAt_ = now + remapWait_;
+    return remapAt_;
 }
 
 void X11Window::hide() {
@@ -333,6 +363,7 @@ void X11Window::hide() {
     visible_ = false;
     viewable_ = false;
     firstPaintDue_ = false;
+    remapAt_.reset();
     XWithdrawWindow(display, window_, platform_.screen());
     XFlush(display);
 }
@@ -612,8 +643,17 @@ void X11Window::handle(XEvent& event) {
         }
         break;
     }
+    case MapNotify:
+        mapped_ = true;
+        remapAt_.reset();
+        remapWait_ = RemapAfter;
+        break;
     case UnmapNotify:
         viewable_ = false;
+        mapped_ = false;
+        if (visible_) {
+            remapAt_ = Clock::now() + remapWait_;
+        }
         // A press before the window went away (minimised, hidden) and one
         // after it is back are no double-click.
         if (platform_.lastPress().window == window_) {

@@ -265,7 +265,8 @@ Desktop::Desktop(bool withWindowManager) {
     try {
         startServer();
         if (withWindowManager) {
-            startWindowManager();
+            launchWindowManager();
+            awaitWindowManager();
         }
     } catch (...) {
         stop(windowManager_);
@@ -324,13 +325,16 @@ void Desktop::startServer() {
     connection_->root = DefaultRootWindow(connection_->display);
 }
 
-void Desktop::startWindowManager() {
+void Desktop::launchWindowManager() {
     std::vector<std::string> env{
         "DISPLAY=" + displayName_,    "HOME=" + scratch_,          "XDG_CONFIG_HOME=" + scratch_,
         "XDG_CACHE_HOME=" + scratch_, "XDG_DATA_HOME=" + scratch_, "XDG_CONFIG_DIRS=" + scratch_,
     };
     windowManager_ =
         spawn({"openbox", "--sm-disable", "--config-file", TUMBALO_OPENBOX_RC}, env, -1, -1);
+}
+
+void Desktop::awaitWindowManager() {
     Display* d = connection_->display;
     Atom check = connection_->atom("_NET_SUPPORTING_WM_CHECK");
     bool up = waitUntil([&] {

@@ -5,7 +5,8 @@
 // Desktop starts Xvfb (a free display number chosen by the server itself
 // through -displayfd, 1280x1024x24, no TCP) and openbox with the rc file
 // beside this one, and waits until the window manager has announced itself
-// (_NET_SUPPORTING_WM_CHECK).  desktop() gives one per test process, made on
+// (_NET_SUPPORTING_WM_CHECK); on a bare server, launchWindowManager starts
+// openbox without waiting.  desktop() gives one per test process, made on
 // first use and stopped when the process ends; every server and child is
 // also killed should the test process die.  Everything is read back from
 // the server: shape rectangles, pixels in root coordinates, the pointer's
@@ -97,6 +98,10 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     const std::string& display() const { return displayName_; }
+    // Starts the window manager on a bare server and returns at once, as a
+    // session starts it beside the programs it starts (the desktop then
+    // lists windows as with one).
+    void launchWindowManager();
     std::unique_ptr<Program> start(const std::string& path,
                                    const std::vector<std::string>& arguments = {},
                                    const std::vector<std::string>& environment = {});
@@ -174,7 +179,7 @@ private:
 
     void startServer();
     void waitForButton(int button, bool down);
-    void startWindowManager();
+    void awaitWindowManager();
 
     std::string displayName_;
     std::string scratch_; // HOME and XDG folders for the window manager

@@ -1,5 +1,5 @@
 // The built program started in the ways a session or a user may start it:
-// with standard descriptors closed.
+// with standard descriptors closed, and together with the window manager.
 //
 // Closed descriptors: the program is started through the shell, which
 // closes some of descriptors 0 to 2 and then runs it in its own place (the
@@ -7,13 +7,31 @@
 // a warning to standard error as it starts.  It must show its window, draw
 // the ball, hold /dev/null where it was started without a descriptor, and
 // end on the window manager's close with exit code 0.
+//
+// Together with the window manager: a session starts its window manager and
+// its programs at once.  Each start here is a fresh server; openbox is
+// started on it and the program as soon as openbox announces itself
+// (_NET_SUPPORTING_WM_CHECK on the root), and the die window must come up
+// managed and in the normal state, every time.  Openbox, just started, now
+// and then leaves the map request unread until another event reaches it, so
+// the rounds repeat the race often.  A window manager of the test's own
+// (the test's connection redirecting the root's children) shows the rule
+// itself: a map request it drops, and an unmapping it does without
+// minimising, are followed by a new map request; a minimised window is left
+// to it.
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <vector>
+
+// Last: its macros (None, Bool...) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -61,5 +79,107 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedDescriptors{"StandardInputAndOutput", "<&- >&-", {0, 1}},
                       ClosedDescriptors{"AllThree", "<&- >&- 2>&-", {0, 1, 2}}),
     [](const ::testing::TestParamInfo<ClosedDescriptors>& p) { return std::string(p.param.name); });
+
+// ---- Together with the window manager ------------------------------------------
+
+constexpr int Rounds = 5;
+constexpr int StartsPerRound = 40;
+
+// The next event of `type` on `display` within `seconds` that `wanted` accepts.
+std::optional<XEvent> awaitEvent(Display* display, int type,
+                                 const std::function<bool(const XEvent&)>& wanted,
+                                 double seconds = e2e::DefaultDeadline) {
+    std::optional<XEvent> found;
+    e2e::waitUntil(
+        [&] {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == type && wanted(event)) {
+                    found = event;
+                    return true;
+                }
+            }
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 100);
+            return false;
+        },
+        seconds);
+    return found;
+}
+
+class StartingWithTheWindowManager : public ::testing::TestWithParam<int> {};
+
+TEST_P(StartingWithTheWindowManager, EveryStartShowsTheDieWindowManaged) {
+    for (int start = 1; start <= StartsPerRound; ++start) {
+        e2e::Desktop desktop(false);
+        Display* watch = XOpenDisplay(desktop.display().c_str());
+        ASSERT_NE(watch, nullptr);
+        const Window root = DefaultRootWindow(watch);
+        const Atom check = XInternAtom(watch, "_NET_SUPPORTING_WM_CHECK", False);
+        XSelectInput(watch, root, PropertyChangeMask);
+        XSync(watch, False);
+        desktop.launchWindowManager();
+        const bool announced =
+            awaitEvent(watch, PropertyNotify, [&](const XEvent& e) {
+                return e.xproperty.atom == check && e.xproperty.state == PropertyNewValue;
+            }).has_value();
+        XCloseDisplay(watch);
+        ASSERT_TRUE(announced) << "openbox did not announce itself";
+        auto program = desktop.start(TUMBALO_PROGRAM);
+        const unsigned long window = desktop.findWindow(program->pid());
+        ASSERT_NE(window, 0u) << "start " << start << " of round " << GetParam()
+                              << " lost the die window; stderr: " << program->errors();
+        EXPECT_EQ(desktop.wmState(window), 1L) << "start " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartingWithTheWindowManager, ::testing::Range(1, Rounds + 1));
+
+TEST(UnderAWindowManagerThatLeavesItUnmapped, TheDieWindowAsksAgainUnlessItIsMinimised) {
+    e2e::Desktop bare(false);
+    Display* wm = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(wm, nullptr);
+    const Window root = DefaultRootWindow(wm);
+    XSelectInput(wm, root, SubstructureRedirectMask);
+    XSync(wm, False);
+    auto program = bare.start(TUMBALO_PROGRAM);
+    auto mapRequest = [&](double seconds = e2e::DefaultDeadline) {
+        auto e = awaitEvent(
+            wm, MapRequest, [](const XEvent&) { return true; }, seconds);
+        return e ? e->xmaprequest.window : 0ul;
+    };
+    const std::uint32_t ball = e2e::asset("skin.png").at(Ball[0], Ball[1]) & 0xFFFFFF;
+    auto shown = [&](Window w) {
+        return e2e::waitUntil(
+            [&] { return bare.viewable(w) && bare.pixel(Left + Ball[0], Top + Ball[1]) == ball; });
+    };
+
+    // The first request is dropped: a second one comes.
+    const Window die = mapRequest();
+    ASSERT_NE(die, 0ul) << "no map request; stderr: " << program->errors();
+    EXPECT_EQ(mapRequest(), die) << "the dropped map was not asked for again";
+    XMapWindow(wm, die);
+    XSync(wm, False);
+    EXPECT_TRUE(shown(die));
+
+    // Unmapped, not minimised: asked for again.
+    XUnmapWindow(wm, die);
+    XSync(wm, False);
+    EXPECT_EQ(mapRequest(), die) << "the unmapped window was not asked for again";
+    XMapWindow(wm, die);
+    XSync(wm, False);
+    EXPECT_TRUE(shown(die));
+
+    // Minimised (WM_STATE iconic, then unmapped): left alone.
+    const Atom wmState = XInternAtom(wm, "WM_STATE", False);
+    long iconic[2] = {IconicState, 0};
+    XChangeProperty(wm, die, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(iconic), 2);
+    XUnmapWindow(wm, die);
+    XSync(wm, False);
+    EXPECT_EQ(mapRequest(3.0), 0ul) << "a minimised window was mapped again";
+    XCloseDisplay(wm);
+}
 
 } // namespace
