@@ -9,13 +9,13 @@
 // test reads; the brackets show a trailing blank.  The labels' boxes are
 // measured with the program's own backend on the same server, as the
 // program measures them.
-#include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Scale.h"
 #include "platform/x11/X11.h"
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/DieFace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,7 +32,6 @@
 namespace {
 
 using diewindow::InfoArea;
-using diewindow::PipMiddles;
 using diewindow::Skin;
 using diewindow::WindowAt;
 
@@ -43,8 +42,6 @@ constexpr std::uint32_t Blue = 0x0000FF;
 
 const std::string MakerEmail = TUMBALO_MAKER_EMAIL;
 const std::string MakerWeb = TUMBALO_MAKER_WEB;
-
-using e2e::readAsset;
 
 // A label of fixed text as the layout designs it.
 struct Label {
@@ -101,8 +98,11 @@ protected:
         program_ = desktop().start(TUMBALO_PROGRAM, {}, {"PATH=" + programPath()});
         die_ = desktop().findWindow(program_->pid());
         ASSERT_NE(die_, 0u) << "no die window; stderr: " << program_->errors();
-        ASSERT_TRUE(waitForFace()) << "no first face";
-        face_ = pips();
+        face_.emplace(desktop(), die_);
+        ASSERT_TRUE(face_->waitForFace()) << "no first face";
+        const auto shown = face_->face();
+        ASSERT_TRUE(shown) << "the face went";
+        shown_ = *shown;
         open();
     }
     void TearDown() override {
@@ -199,47 +199,6 @@ protected:
     // The lines the stand-in handler has written.
     std::vector<std::string> opened() { return e2e::readLines(opened_); }
 
-    // What the screen shows at the seven pip middles: 1 the pip, 0 the art
-    // beneath it (the pip hidden), -1 anything else (say, not yet painted
-    // since the dialog uncovered it).
-    std::array<int, 7> pips() {
-        const auto origin = desktop().position(die_);
-        const auto box = desktop().pixels({origin[0] + 68, origin[1] + 60, 65, 81});
-        std::array<int, 7> seen{-1, -1, -1, -1, -1, -1, -1};
-        if (box.size() != 65u * 81u)
-            return seen;
-        for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipMiddles[s].x, y = PipMiddles[s].y;
-            const std::uint32_t p = box[std::size_t((y - 60) * 65 + x - 68)];
-            // The roll picture covers the skin's upper-left corner.
-            const std::uint32_t beneath =
-                (x < 83 && y < 83 ? roll_.at(x, y) : skin_.at(x, y)) & 0xFFFFFF;
-            seen[s] = p == (pip_.at(12, 12) & 0xFFFFFF) ? 1 : p == beneath ? 0 : -1;
-        }
-        return seen;
-    }
-    static bool isBlank(const std::array<int, 7>& p) {
-        return std::all_of(p.begin(), p.end(), [](int shown) { return shown == 0; });
-    }
-    bool waitForFace() {
-        return e2e::waitUntil([&] {
-            const auto p = pips();
-            return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
-                return std::equal(row.begin(), row.end(), p.begin(),
-                                  [](bool lit, int shown) { return shown == int(lit); });
-            });
-        });
-    }
-    // Watches the pips without pause: whether the die went blank.
-    bool sawBlank(double seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until)
-            if (isBlank(pips()))
-                return true;
-        return false;
-    }
-
     struct CloseDisplay {
         void operator()(Display* d) const { XCloseDisplay(d); }
     };
@@ -248,10 +207,8 @@ protected:
     std::unique_ptr<e2e::Program> program_;
     unsigned long die_ = 0;
     unsigned long about_ = 0;
-    std::array<int, 7> face_{}; // the face shown when the dialog opened
-    const forms::Picture pip_ = forms::decodePng(readAsset("pip.png"), "pip.png");
-    const forms::Picture skin_ = forms::decodePng(readAsset("skin.png"), "skin.png");
-    const forms::Picture roll_ = forms::decodePng(readAsset("roll.png"), "roll.png");
+    std::optional<e2e::DieFace> face_; // of the die window
+    e2e::DieFace::Pips shown_{};       // the face shown when the dialog opened
 };
 
 TEST_F(AboutDialog, OpensAtItsDesignedPlaceAndOuterSizeWithItsTitle) {
@@ -421,13 +378,14 @@ TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
         << "Enter left it open";
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }))
         << "the die window is not active again";
-    EXPECT_FALSE(sawBlank(1.5)) << "the Enter that closed the dialog rolled";
-    ASSERT_TRUE(waitForFace());
-    EXPECT_EQ(pips(), face_);
+    EXPECT_FALSE(face_->sawBlank(1.5)) << "the Enter that closed the dialog rolled";
+    ASSERT_TRUE(face_->waitForFace());
+    EXPECT_EQ(face_->face(), shown_);
 
+    // The watch would have seen a roll.
     desktop().key("Return");
-    EXPECT_TRUE(sawBlank(10)) << "the next Enter did not roll";
-    EXPECT_TRUE(waitForFace()) << "blank for good";
+    EXPECT_TRUE(face_->sawBlank(10)) << "the next Enter did not roll";
+    EXPECT_TRUE(face_->waitForFace()) << "blank for good";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
@@ -455,13 +413,15 @@ TEST_F(AboutDialog, MinimisedItComesBackActiveFromTheDieWindow) {
         })) << "the dialog stays minimised or inactive: WM_STATE "
             << desktop().wmState(about_).value_or(-1) << ", the focus on " << desktop().focus();
     }
-    EXPECT_FALSE(sawBlank(1.5)) << "the die rolled meanwhile";
+    EXPECT_FALSE(face_->sawBlank(1.5)) << "the die rolled meanwhile";
     desktop().key("Return");
     EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }))
         << "Enter did not close it";
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
     EXPECT_EQ(desktop().wmState(die_), 1);
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+    // The watch would have seen a roll.
+    EXPECT_TRUE(face_->rolls([&] { desktop().key("Return"); })) << "Enter did not roll";
 }
 
 // At twice the density: the fonts twice as high, places and sizes by the
@@ -579,8 +539,8 @@ TEST_P(AboutDialogLinkFailure, IsToldOnStandardErrorAndTheProgramGoesOn) {
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); })) << "OK did not close";
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
     desktop().key("Return");
-    EXPECT_TRUE(sawBlank(10)) << "Enter did not roll";
-    EXPECT_TRUE(waitForFace()) << "no face after the roll";
+    EXPECT_TRUE(face_->sawBlank(10)) << "Enter did not roll";
+    EXPECT_TRUE(face_->waitForFace()) << "no face after the roll";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt) << program_->errors();
 }
 

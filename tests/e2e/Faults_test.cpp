@@ -17,6 +17,7 @@
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/DieFace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -306,16 +307,10 @@ protected:
         desktop().movePointer(origin[0] + at.x, origin[1] + at.y);
         desktop().click(button);
     }
-    // Whether the die shows a pip at any of its seven places.
-    bool anyPip(unsigned long die) {
-        const auto shown = e2e::pipsShown(desktop(), die, pipColour_);
-        return std::find(shown.begin(), shown.end(), true) != shown.end();
-    }
     std::vector<std::string> opened() { return e2e::readLines(opened_); }
 
     std::string scratch_, opened_;
     Display* watcher_ = nullptr;
-    const std::uint32_t pipColour_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
 };
 
 TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
@@ -335,14 +330,13 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
                          "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:exitcode=1"});
     const unsigned long die = desktop().findWindow(program->pid());
     ASSERT_NE(die, 0u) << program->errors();
-    ASSERT_TRUE(e2e::waitUntil([&] { return anyPip(die); })) << "no first face";
+    e2e::DieFace face(desktop(), die);
+    ASSERT_TRUE(face.waitForFace()) << "no first face";
 
-    // Rolls by clicks and keys.  Whether each rolls is the input tests' to
-    // prove; here each must at least leave a face.  A left press on the ball
-    // starts a window move: the drag below is the one.
+    // Rolls by clicks and keys, each seen as the blank and then a face.  A
+    // left press on the ball starts a window move: the drag below is the one.
     const auto rollBy = [&](const std::function<void()>& input, const char* what) {
-        input();
-        EXPECT_TRUE(e2e::waitUntil([&] { return anyPip(die); })) << "no face after " << what;
+        EXPECT_TRUE(face.rolls(input)) << "no roll by " << what;
     };
     rollBy([&] { clickOn(die, RollPicture); }, "a click on the roll picture");
     ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die; }));

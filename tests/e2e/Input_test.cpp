@@ -8,11 +8,11 @@
 // XGetImage, again and again without pause; a test that expects no roll
 // watches the same way for a while and also proves, with a roll of its own
 // afterwards, that the watch would have seen one.
-#include "die/Die.h"
 #include "forms/Picture.h"
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/DieFace.h"
 
 #include <algorithm>
 #include <fstream>
@@ -21,22 +21,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 using e2e::asset;
-using e2e::readAsset;
 
 using namespace diewindow;
-
-bool isFace(const std::array<bool, 7>& pips) {
-    return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
-        return std::equal(row.begin(), row.end(), pips.begin());
-    });
-}
-
-bool isBlank(const std::array<bool, 7>& pips) {
-    return std::none_of(pips.begin(), pips.end(), [](bool shown) { return shown; });
-}
 
 class Input : public ::testing::Test {
 protected:
@@ -53,7 +40,8 @@ protected:
         program_ = desktop.start(TUMBALO_PROGRAM);
         window_ = desktop.findWindow(program_->pid());
         ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
-        ASSERT_TRUE(waitForFace()) << "no first face";
+        face_.emplace(desktop, window_);
+        ASSERT_TRUE(face_->waitForFace()) << "no first face";
     }
 
     e2e::Desktop& desktop() { return *desktop_; }
@@ -66,33 +54,6 @@ protected:
     void pointAt(Point p) {
         const auto at = screenAt(p);
         desktop().movePointer(at[0], at[1]);
-    }
-
-    // Which pips the screen shows, from one read of the server.
-    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), window_, pipRed_); }
-
-    // Watches the die without pause for `seconds`: whether it went blank.
-    bool sawBlank(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < until) {
-            if (isBlank(pips()))
-                return true;
-        }
-        return false;
-    }
-    bool waitForFace(double seconds = e2e::DefaultDeadline) {
-        return e2e::waitUntil([&] { return isFace(pips()); }, seconds);
-    }
-
-    // Does `input` and tells whether the die rolled: it went blank and then
-    // showed a face again.
-    bool rolls(const std::function<void()>& input, double watch = 10) {
-        EXPECT_TRUE(waitForFace());
-        input();
-        if (!sawBlank(watch))
-            return false;
-        EXPECT_TRUE(waitForFace()) << "blank for good";
-        return true;
     }
 
     void clickAt(Point p, int button = 1) {
@@ -113,11 +74,12 @@ protected:
     void showSlot1() {
         focusDie();
         for (int roll = 0; roll < 50; ++roll) {
-            ASSERT_TRUE(waitForFace());
-            if (pips()[0])
+            ASSERT_TRUE(face_->waitForFace());
+            const auto shown = face_->face();
+            if (shown && (*shown)[0])
                 return;
             desktop().key("Return");
-            sawBlank(5);
+            face_->sawBlank(5);
         }
         FAIL() << "slot 1 never showed";
     }
@@ -159,15 +121,15 @@ protected:
     e2e::Desktop* desktop_ = nullptr;
     std::unique_ptr<e2e::Program> program_;
     unsigned long window_ = 0;
-    std::uint32_t pipRed_ = asset("pip.png").at(12, 12) & 0xFFFFFF;
+    std::optional<e2e::DieFace> face_; // of window_
 };
 
 TEST_F(Input, ALeftClickOnTheRollPictureAndARightClickOnTheSkinRoll) {
-    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); })) << "left click on the roll picture";
-    EXPECT_TRUE(rolls([&] { clickAt(Skin, 3); })) << "right click on the skin";
+    EXPECT_TRUE(face_->rolls([&] { clickAt(RollPicture); })) << "left click on the roll picture";
+    EXPECT_TRUE(face_->rolls([&] { clickAt(Skin, 3); })) << "right click on the skin";
     focusDie();
-    EXPECT_TRUE(rolls([&] { desktop().key("Return"); })) << "Enter";
-    EXPECT_TRUE(rolls([&] { desktop().key("KP_Enter"); })) << "the keypad's Enter";
+    EXPECT_TRUE(face_->rolls([&] { desktop().key("Return"); })) << "Enter";
+    EXPECT_TRUE(face_->rolls([&] { desktop().key("KP_Enter"); })) << "the keypad's Enter";
 }
 
 TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
@@ -179,11 +141,11 @@ TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
     for (const Case& c : {Case{{5, 5}, 1, "the roll picture's yellow corner"},
                           Case{{121, 1}, 1, "the information area's corner"},
                           Case{{121, 1}, 3, "the same, right button"}}) {
-        EXPECT_FALSE(rolls([&] { clickAt(c.at, c.button); }, 1.5)) << c.what;
+        EXPECT_FALSE(face_->rolls([&] { clickAt(c.at, c.button); }, 1.5)) << c.what;
         EXPECT_EQ(program_->waitForExit(0), std::nullopt) << c.what;
         EXPECT_EQ(aboutWindow(), 0u) << c.what;
         // The watch would have seen a roll.
-        ASSERT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
+        ASSERT_TRUE(face_->rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
     }
 }
 
@@ -208,7 +170,7 @@ TEST_F(Input, ARightOrMiddleReleaseRollsOnTheBallOnly) {
              Case{RightSkin, {195, 195}, 2, false, "middle release in the lower right corner"},
              Case{Skin, {-20, 100}, 3, false, "right release beside the window"},
          }) {
-        const bool rolled = rolls(
+        const bool rolled = face_->rolls(
             [&] {
                 pointAt(c.press);
                 desktop().press(c.button);
@@ -220,7 +182,7 @@ TEST_F(Input, ARightOrMiddleReleaseRollsOnTheBallOnly) {
         EXPECT_EQ(program_->waitForExit(0), std::nullopt) << c.what;
         // The watch would have seen a roll.
         if (!c.rolls) {
-            ASSERT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
+            ASSERT_TRUE(face_->rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
         }
     }
 }
@@ -241,7 +203,7 @@ TEST_F(Input, TheMinimiseButtonMinimisesAgainAfterARestore) {
     EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     // Once restored it shows a face again and takes the next click, which
     // is no double-click with the first: the window was away between them.
-    ASSERT_TRUE(waitForFace());
+    ASSERT_TRUE(face_->waitForFace());
     clickAt(MinimiseArea);
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; }))
         << "not iconic the second time";
@@ -280,16 +242,18 @@ TEST_F(Input, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
     drag(desktop(), window_, Skin, 60, 40, [&](Point p) { return screenAt(p); });
     // The release that ends the move is the window manager's: it rolls
     // nothing.
-    EXPECT_FALSE(sawBlank(1.5)) << "the release that ended the move rolled";
+    EXPECT_FALSE(face_->sawBlank(1.5)) << "the release that ended the move rolled";
     EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{start[0] + 60, start[1] + 40}));
     // The window takes input at its new place.
-    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
+    EXPECT_TRUE(face_->rolls([&] { clickAt(RollPicture); }));
 }
 
 // A click on the skin asks the window manager for a move that the release
 // may beat to it: whichever comes first, no move is left running once the
 // button is up, so the window stays put and the next click reaches it.
 TEST_F(Input, AQuickClickOnTheSkinLeavesNoMoveRunning) {
+    // The watch below sees a move when there is one: a drag moves the window.
+    drag(desktop(), window_, Skin, 60, 40, [&](Point p) { return screenAt(p); });
     const auto start = desktop().position(window_);
     for (int click = 0; click < 5; ++click) {
         clickAt(Skin);
@@ -401,17 +365,17 @@ TEST_F(Input, TheAboutDialogIsAModalTransientOfTheDieWindowThatLocksTheDie) {
     // Clicks on the die window do nothing to the die, nor does Enter, which
     // goes to the dialog (its OK button) or, with the focus on the disabled
     // die window, nowhere.
-    EXPECT_FALSE(rolls([&] { clickAt(RollPicture); }, 1.5)) << "left click";
-    EXPECT_FALSE(rolls([&] { clickAt(Skin, 3); }, 1.5)) << "right click";
+    EXPECT_FALSE(face_->rolls([&] { clickAt(RollPicture); }, 1.5)) << "left click";
+    EXPECT_FALSE(face_->rolls([&] { clickAt(Skin, 3); }, 1.5)) << "right click";
     EXPECT_TRUE(desktop().viewable(about));
-    EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "Enter";
+    EXPECT_FALSE(face_->rolls([&] { desktop().key("Return"); }, 1.5)) << "Enter";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 
     // Once the dialog is gone the die window answers again.
     if (desktop().viewable(about))
         desktop().requestClose(about);
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
-    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after the dialog";
+    EXPECT_TRUE(face_->rolls([&] { clickAt(RollPicture); })) << "after the dialog";
     // Shown again, it is modal again.
     ASSERT_EQ(openAboutBesideTheDie(), about);
     EXPECT_TRUE(e2e::waitUntil([&] {
@@ -436,7 +400,7 @@ TEST_F(Input, ARevealDueWhenTheAboutDialogOpensStillComesWhileItIsOpen) {
     focusDie();
     int exercised = 0;
     for (int round = 0; round < 5 && exercised == 0; ++round) {
-        ASSERT_TRUE(waitForFace());
+        ASSERT_TRUE(face_->waitForFace());
         const auto info = screenAt(InfoArea);
         desktop().movePointer(info[0], info[1]);
         desktop().key("Return");
@@ -448,7 +412,7 @@ TEST_F(Input, ARevealDueWhenTheAboutDialogOpensStillComesWhileItIsOpen) {
                 about = aboutWindow();
                 if (about == 0 || !desktop().viewable(about))
                     return false;
-                blankWithDialogUp = isBlank(pips());
+                blankWithDialogUp = face_->blank();
                 EXPECT_GE(desktop().position(about)[0], AsideX) << "reopened over the die";
                 return true;
             },
@@ -456,7 +420,7 @@ TEST_F(Input, ARevealDueWhenTheAboutDialogOpensStillComesWhileItIsOpen) {
             << "no About dialog";
         if (blankWithDialogUp) {
             ++exercised;
-            EXPECT_TRUE(waitForFace()) << "no reveal while the dialog is open";
+            EXPECT_TRUE(face_->waitForFace()) << "no reveal while the dialog is open";
             EXPECT_TRUE(desktop().viewable(about)) << "the dialog closed by itself";
         }
         desktop().requestClose(about);

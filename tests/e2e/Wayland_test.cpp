@@ -4,15 +4,14 @@
 // window rectangle) and minimising, so those are no checks here.  Each
 // click first waits until XWayland has the pointer: weston moves its
 // pointer focus onto the window only after the motion.
-#include "die/Die.h"
 #include "forms/Picture.h"
 #include "forms/Region.h"
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
+#include "tests/e2e/DieFace.h"
 #include "tests/e2e/Weston.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -45,7 +44,8 @@ protected:
                                << weston().log();
         // The compositor draws the pointer into its picture: keep it off the die.
         screen().movePointer(1270, 1010);
-        ASSERT_TRUE(waitForFace()) << "no first face";
+        face_.emplace(screen(), [this] { return weston().position(window_); });
+        ASSERT_TRUE(face_->waitForFace()) << "no first face";
     }
     void TearDown() override {
         if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
@@ -71,50 +71,10 @@ protected:
         const auto origin = weston().position(window_);
         return screen().pixels({origin[0], origin[1], Width, Height});
     }
-    std::array<bool, 7> pips(const std::vector<std::uint32_t>& picture) {
-        std::array<bool, 7> shown{};
-        if (picture.size() != std::size_t(Width * Height))
-            return shown;
-        for (std::size_t s = 0; s < 7; ++s) {
-            const int x = PipSlots[s].x + 12, y = PipSlots[s].y + 12;
-            shown[s] = picture[std::size_t(y * Width + x)] == pipRed_;
-        }
-        return shown;
-    }
-    static bool isFace(const std::array<bool, 7>& shown) {
-        return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
-            return std::equal(row.begin(), row.end(), shown.begin());
-        });
-    }
-    static bool isBlank(const std::array<bool, 7>& shown) {
-        return std::none_of(shown.begin(), shown.end(), [](bool s) { return s; });
-    }
-    bool waitForFace() {
-        return e2e::waitUntil([&] { return isFace(pips(shot())); });
-    }
-    bool sawBlank(double seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (isBlank(pips(shot())))
-                return true;
-        }
-        return false;
-    }
-    // Does `input` and tells whether the die went blank and then showed a
-    // face again.
-    bool rolls(const std::function<void()>& input, double watch = 10) {
-        EXPECT_TRUE(waitForFace());
-        input();
-        if (!sawBlank(watch))
-            return false;
-        EXPECT_TRUE(waitForFace()) << "blank for good";
-        return true;
-    }
 
     std::unique_ptr<e2e::Program> program_;
     unsigned long window_ = 0;
-    std::uint32_t pipRed_ = asset("pip.png").at(12, 12) & 0xFFFFFF;
+    std::optional<e2e::DieFace> face_; // as the compositor shows it
 };
 
 TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsTheBall) {
@@ -130,12 +90,11 @@ TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsT
     // Inside the shape the compositor shows exactly what the layout
     // composes; outside it, where weston fills the rectangle, never the
     // skin's key yellow nor anything else of the skin.
-    std::vector<std::uint32_t> picture;
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        picture = shot();
-        return isFace(pips(picture));
-    }));
-    const auto shown = pips(picture);
+    ASSERT_TRUE(face_->waitForFace());
+    const std::vector<std::uint32_t> picture = shot();
+    const auto face = face_->face();
+    ASSERT_TRUE(face) << "the face went";
+    const e2e::DieFace::Pips shown = *face;
     const forms::Picture skin = asset("skin.png"), roll = asset("roll.png"), pip = asset("pip.png");
     int wrong = 0, skinOutside = 0;
     for (int y = 0; y < Height; ++y)
@@ -164,7 +123,7 @@ TEST_F(OnWayland, TheDieWindowStandsAtItsPlaceWithItsShapeAndTheCompositorShowsT
 
 TEST_F(OnWayland, EnterRollsThroughTheCompositor) {
     // Weston makes the new window the active one.
-    EXPECT_TRUE(rolls([&] { screen().key("Return"); }));
+    EXPECT_TRUE(face_->rolls([&] { screen().key("Return"); }));
 }
 
 TEST_F(OnWayland, ClicksRollThroughTheCompositor) {
@@ -188,7 +147,7 @@ TEST_F(OnWayland, ClicksRollThroughTheCompositor) {
          }},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(rolls(c.input)) << c.what;
+        EXPECT_TRUE(face_->rolls(c.input)) << c.what;
 }
 
 // Weston carries out the move the program asks for; XWayland then passes
@@ -209,10 +168,10 @@ TEST_F(OnWayland, DraggingTheBallMovesTheWindowAndItsReleaseRolls) {
     EXPECT_TRUE(e2e::waitUntil([&] { return weston().position(window_) == to; }))
         << "the window did not follow the drag";
     // The compositor's picture settles at the new place before the release.
-    EXPECT_TRUE(waitForFace());
+    EXPECT_TRUE(face_->waitForFace());
     screen().release(1);
-    EXPECT_TRUE(sawBlank(10)) << "the release did not roll";
-    EXPECT_TRUE(waitForFace());
+    EXPECT_TRUE(face_->sawBlank(10)) << "the release did not roll";
+    EXPECT_TRUE(face_->waitForFace());
     EXPECT_EQ(weston().position(window_), to);
 }
 

@@ -20,6 +20,7 @@
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/DieFace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,16 +51,6 @@ class Memcheck : public ::testing::Test {
 protected:
     e2e::Desktop& desktop() { return e2e::desktop(); }
 
-    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), die_, pipRed_); }
-    bool isFace(const std::array<bool, 7>& shown) {
-        return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
-            return std::equal(row.begin(), row.end(), shown.begin());
-        });
-    }
-    bool isBlank(const std::array<bool, 7>& shown) {
-        return std::none_of(shown.begin(), shown.end(), [](bool on) { return on; });
-    }
-
     void focusDie() {
         if (desktop().focus() == die_)
             return;
@@ -73,10 +64,11 @@ protected:
         for (int i = 0; i < count; ++i)
             desktop().key("Return");
         rolls_ += count;
-        ASSERT_TRUE(e2e::waitUntil([&] { return isBlank(pips()); }, Deadline))
+        // Polled with pauses: under Valgrind the blank lasts long, and a
+        // watch without pause would take the program's processor time.
+        ASSERT_TRUE(e2e::waitUntil([&] { return face_->blank(); }, Deadline))
             << "no blank after roll " << rolls_;
-        ASSERT_TRUE(e2e::waitUntil([&] { return isFace(pips()); }, Deadline))
-            << "no face after roll " << rolls_;
+        ASSERT_TRUE(face_->waitForFace(Deadline)) << "no face after roll " << rolls_;
         ++reveals_;
     }
 
@@ -134,7 +126,7 @@ protected:
     std::unique_ptr<e2e::Program> program_;
     unsigned long die_ = 0;
     unsigned long about_ = 0;
-    std::uint32_t pipRed_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
+    std::optional<e2e::DieFace> face_; // of die_
     int rolls_ = 0;
     int reveals_ = 0;
     int abouts_ = 0;
@@ -147,7 +139,8 @@ TEST_F(Memcheck, RollsAndAboutDialogsThenANormalClose) {
                                                                       settings.command.end()));
     die_ = desktop().findWindow(program_->pid(), Deadline);
     ASSERT_NE(die_, 0u) << "no die window; stderr: " << program_->errors();
-    ASSERT_TRUE(e2e::waitUntil([&] { return isFace(pips()); }, Deadline)) << "no first face";
+    face_.emplace(desktop(), die_);
+    ASSERT_TRUE(face_->waitForFace(Deadline)) << "no first face";
 
     const int rounds = std::max(settings.abouts, 1);
     for (int round = 0; round < rounds; ++round) {
