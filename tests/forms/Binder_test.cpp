@@ -99,7 +99,8 @@ const BadLayout BadLayouts[] = {
      "bad.layout:4: TTimer has no property Left", false},
     {"unknown enumeration value", "object Image1: TImage\n  Cursor = crHand\nend\n",
      "bad.layout:4: crHand is not a value of Cursor"},
-    {"a value of the wrong kind", "object Image1: TImage\n  Left = \"3\"\nend\n", "bad.layout:4:"},
+    {"a value of the wrong kind", "object Image1: TImage\n  Left = \"3\"\nend\n",
+     "bad.layout:4: Left wants an integer, not a string"},
     {"unknown handler", "object Image1: TImage\n  OnClick = Nowhere\nend\n",
      "bad.layout:4: the form has no handler named Nowhere"},
     {"a handler of the wrong type", "object Image1: TImage\n  OnClick = Down\nend\n",
@@ -111,11 +112,11 @@ const BadLayout BadLayouts[] = {
     {"a picture cannot hold objects", "object Image1: TImage\n  object Inner: TImage\n  end\nend\n",
      "bad.layout:4: TImage cannot hold other objects"},
     {"a missing resource", "object Image1: TImage\n  Picture = <nothing.png>\nend\n",
-     "bad.layout:4: no resource named nothing.png"},
-    {"a picture that is no PNG", "object Image1: TImage\n  Picture = <bytes.bin>\nend\n",
-     "bad.layout:4:"},
+     "bad.layout:4: no resource named nothing.png in the executable"},
+    {"a resource that is no picture", "object Image1: TImage\n  Picture = <bytes.bin>\nend\n",
+     "bad.layout:4: the resource bytes.bin is not a picture"},
     {"a stored shape cut short", "object Skin: TCoolForm\n  Mask2 = <empty.bin>\nend\n",
-     "bad.layout:4:"},
+     "bad.layout:4: the stored window shape ends before its byte count"},
     {"an integer out of range", "object Image1: TImage\n  Left = 4294967296\nend\n",
      "bad.layout:4: Left is out of range"},
 };
@@ -132,7 +133,7 @@ TEST_F(Binder, EveryMistakeIsALayoutErrorNamingFileAndLine) {
             forms::bindLayout(*f, layout, "bad.layout");
             ADD_FAILURE() << "no error";
         } catch (const forms::LayoutError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(bad.message, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()), bad.message);
         }
         delete f;
     }

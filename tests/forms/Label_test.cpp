@@ -236,7 +236,7 @@ TEST_F(Labels, FontMistakesAreLayoutErrors) {
         const char* message;
     } cases[] = {
         {"  Font.Style = [fsHeavy]\n", "l.layout:3: fsHeavy is not a value of Font.Style"},
-        {"  Font.Charset = 238\n", "l.layout:3:"},
+        {"  Font.Charset = 238\n", "l.layout:3: Font.Charset wants an identifier, not an integer"},
         {"  Font.Size = 8\n", "l.layout:3: TLabel has no property Font.Size"},
     };
     for (const auto& c : cases) {
@@ -249,7 +249,7 @@ TEST_F(Labels, FontMistakesAreLayoutErrors) {
             forms::bindLayout(*f, layout, "l.layout");
             ADD_FAILURE() << "no error";
         } catch (const forms::LayoutError& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
         delete f;
     }

@@ -150,7 +150,7 @@ TEST(Layout, ErrorsNameTheFileAndLine) {
         {"# only a comment\n\n", 1, "no object in the layout"},
         {"object A: T\n  S = \"abc\nend\n", 2, "unterminated string"},
         {"object A: T\n  S = \"abc\\", 2, "unterminated string"},
-        {"object A: T\n  S = \"a\\nb\"\nend\n", 2, "unknown escape \\ followed by 'n'"},
+        {"object A: T\n  S = \"a\\nb\"\nend\n", 2, "unknown escape \\ followed by 'n' in a string"},
         {"object A: T\n\n  S = \"\xC3\x28\"\nend\n", 3, "string is not valid UTF-8"},
         {"object A: T\n  S = \"\xED\xA0\x80\"\nend\n", 2, "string is not valid UTF-8"},
         {"object A: T\n  S = \"a\x01\"\nend\n", 2, "control character (byte 0x01) in a string"},
@@ -170,11 +170,14 @@ TEST(Layout, ErrorsNameTheFileAndLine) {
          "duplicate property Left (already set on line 2)"},
         {"object A: T\n  object B: U\n  end\n  object B: U\n  end\nend\n", 4,
          "duplicate object name B (already on line 2)"},
-        {"object A: T\n  object A: U\n  end\nend\n", 2, "duplicate object name A"},
+        {"object A: T\n  object A: U\n  end\nend\n", 2,
+         "duplicate object name A (already on line 1)"},
         {"object A: T\n  X = 9223372036854775808\nend\n", 2,
          "integer 9223372036854775808 is out of range"},
-        {"object A: T\n  X = -9223372036854775809\nend\n", 2, "out of range"},
-        {"object A: T\n  X = 99999999999999999999999999\nend\n", 2, "out of range"},
+        {"object A: T\n  X = -9223372036854775809\nend\n", 2,
+         "integer -9223372036854775809 is out of range"},
+        {"object A: T\n  X = 99999999999999999999999999\nend\n", 2,
+         "integer 99999999999999999999999999 is out of range"},
         {"object A: T\n  X = 12px\nend\n", 2, "unexpected 'p' after the number 12"},
         {"object A: T\n  X = - 1\nend\n", 2, "unexpected '-'"},
         {"object A: T\n  X =\nend\n", 2, "expected a value after '='"},
@@ -188,12 +191,14 @@ TEST(Layout, ErrorsNameTheFileAndLine) {
         {"object A:\nend\n", 1, "expected a class name after ':', found the end of the line"},
         {"object end: T\nend\n", 1, "expected an object name after object, found end"},
         {"object A: T U\nend\n", 1, "expected the end of the line after the class name, found U"},
-        {"object A.B: T\nend\n", 1, "expected an object name"},
+        {"object A.B: T\nend\n", 1, "expected an object name after object, found A.B"},
         {"\"A\"\n", 1, "expected object, end or a property, found a string"},
         {"object A: T\n  X = [a,]\nend\n", 2, "expected an identifier in the set, found ']'"},
         {"object A: T\n  X = [a b]\nend\n", 2, "expected ',' or ']' in the set, found b"},
-        {"object A: T\n  X = [a, b\nend\n", 2, "expected ',' or ']' in the set"},
-        {"object A: T\n  X = [\nend\n", 2, "expected an identifier in the set"},
+        {"object A: T\n  X = [a, b\nend\n", 2,
+         "expected ',' or ']' in the set, found the end of the line"},
+        {"object A: T\n  X = [\nend\n", 2,
+         "expected an identifier in the set, found the end of the line"},
         {"object A: T\n  X = [1]\nend\n", 2,
          "expected an identifier in the set, found the number 1"},
         {"object A: T\n  X = [a, b, a]\nend\n", 2, "a twice in a set"},
@@ -210,10 +215,8 @@ TEST(Layout, ErrorsNameTheFileAndLine) {
         } catch (const LayoutError& e) {
             EXPECT_EQ(e.file(), "bad.layout");
             EXPECT_EQ(e.line(), c.line);
-            const std::string what = e.what();
-            const std::string head = "bad.layout:" + std::to_string(c.line) + ": ";
-            EXPECT_EQ(what.substr(0, head.size()), head) << what;
-            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            EXPECT_EQ(std::string(e.what()),
+                      "bad.layout:" + std::to_string(c.line) + ": " + c.message);
         }
     }
 }
