@@ -222,8 +222,8 @@ void TBitBtn::drawContent(platform::Surface& surface, const platform::Rect& face
         const platform::Point at = place(glyphAt, glyphSize);
         const platform::Rect cell{at.x, at.y, at.x + glyphSize.width, at.y + glyphSize.height};
         surface.setClip(cell.intersection(face));
-        surface.drawImageKeyed(glyph_->view(), {at.x - index * glyphSize.width, at.y},
-                               glyph_->keyColour() & 0xFFFFFFu);
+        surface.drawImage(glyph_->image(Application->platform(), glyph_->keyColour() & 0xFFFFFFu),
+                          {at.x - index * glyphSize.width, at.y});
         surface.setClip(bounds);
     }
     if (!text.empty()) {

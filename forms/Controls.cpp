@@ -1,5 +1,6 @@
 #include "forms/Controls.h"
 
+#include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Scale.h"
 
@@ -196,11 +197,10 @@ void TImage::fitPicture() {
 void TImage::paint(platform::Surface& surface) {
     if (!picture_ || picture_->empty())
         return;
-    const platform::Point at{left(), top()};
+    std::optional<platform::Colour> key;
     if (transparent_)
-        surface.drawImageKeyed(picture_->view(), at, picture_->keyColour() & 0xFFFFFFu);
-    else
-        surface.drawImage(picture_->view(), at);
+        key = picture_->keyColour() & 0xFFFFFFu;
+    surface.drawImage(picture_->image(Application->platform(), key), {left(), top()});
 }
 
 } // namespace forms

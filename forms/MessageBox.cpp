@@ -132,7 +132,7 @@ platform::Rect StopBox::buttonRect() const {
 void StopBox::paint(platform::Surface& surface, const platform::Rect& area) {
     surface.fill(area, clBtnFace);
     const int gap = margin(), iconSize = icon_.width;
-    surface.drawImage(icon_.view(), {gap, gap});
+    surface.drawImage(icon_.image(platform_), {gap, gap});
 
     const int textLeft = gap + iconSize + gap;
     int y = gap + std::max(0, (iconSize - textSize_.height) / 2);

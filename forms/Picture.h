@@ -6,12 +6,22 @@
 // executable carries the ready pixels; resourcePicture() (forms/Resources.h)
 // hands one out.  A see-through picture keys on its bottom-left pixel's
 // colour (keyColour()); that is the drawing code's business.
+//
+// To be drawn, a picture needs the window system's copy of it
+// (platform::Image).  image() makes that copy on the first draw and keeps
+// it, so that pixels go to the window system once, not on every paint: one
+// copy drawn plainly and one keyed (a picture shared by a see-through control
+// and a plain one needs both).  It makes a new one only for another key or
+// another platform (the one it was made for has ended: a picture may live in
+// a static).
 #pragma once
 
 #include "forms/Types.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +30,28 @@ namespace forms {
 class PictureError : public LoadError {
 public:
     using LoadError::LoadError;
+};
+
+// The window system's copy of a picture, as Picture keeps it.  A copied
+// picture makes its own: the copy may be changed before it is drawn.
+class PictureImage {
+public:
+    PictureImage() = default;
+    PictureImage(const PictureImage&) {}
+    PictureImage& operator=(const PictureImage&) {
+        plain_.reset();
+        keyed_.reset();
+        return *this;
+    }
+    PictureImage(PictureImage&&) = default;
+    PictureImage& operator=(PictureImage&&) = default;
+    ~PictureImage() = default;
+
+private:
+    friend struct Picture;
+    std::unique_ptr<platform::Image> plain_;
+    std::unique_ptr<platform::Image> keyed_;
+    platform::Colour key_ = 0; // of keyed_
 };
 
 struct Picture {
@@ -35,6 +67,14 @@ struct Picture {
     std::uint32_t keyColour() const { return at(0, height - 1); }
     // The pixels as lent to a surface or window; valid while the picture lives.
     platform::ImageView view() const { return {width, height, pixels.data()}; }
+
+    // The picture to draw on `platform`: alpha-0 pixels left out, and with a
+    // key the pixels of that colour too.  The pixels must not change after
+    // the first call.
+    const platform::Image& image(platform::Platform& platform,
+                                 std::optional<platform::Colour> key = std::nullopt) const;
+
+    mutable PictureImage imageCache_ = {};
 };
 
 } // namespace forms

@@ -143,13 +143,8 @@ void ShiftedSurface::fill(const platform::Rect& area, platform::Colour colour) {
     to_.fill(moved(area), colour);
 }
 
-void ShiftedSurface::drawImage(const platform::ImageView& image, platform::Point at) {
+void ShiftedSurface::drawImage(const platform::Image& image, platform::Point at) {
     to_.drawImage(image, moved(at));
-}
-
-void ShiftedSurface::drawImageKeyed(const platform::ImageView& image, platform::Point at,
-                                    platform::Colour key) {
-    to_.drawImageKeyed(image, moved(at), key);
 }
 
 void ShiftedSurface::drawLine(platform::Point from, platform::Point to, platform::Colour colour) {

@@ -72,9 +72,7 @@ public:
 
     void setClip(const platform::Rect& clip) override;
     void fill(const platform::Rect& area, platform::Colour colour) override;
-    void drawImage(const platform::ImageView& image, platform::Point at) override;
-    void drawImageKeyed(const platform::ImageView& image, platform::Point at,
-                        platform::Colour key) override;
+    void drawImage(const platform::Image& image, platform::Point at) override;
     void drawLine(platform::Point from, platform::Point to, platform::Colour colour) override;
     void drawText(platform::Point at, std::string_view text, const platform::Font& font,
                   platform::Colour colour) override;

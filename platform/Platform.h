@@ -62,13 +62,27 @@ struct Rect {
 // 0x00RRGGBB.
 using Colour = std::uint32_t;
 
-// A picture lent for one call: width * height pixels 0xAARRGGBB, row by row
+// Pixels lent for one call: width * height pixels 0xAARRGGBB, row by row
 // from the top.  Pixels with alpha 0 are transparent; all others are drawn
 // as they are.
 struct ImageView {
     int width = 0;
     int height = 0;
     const std::uint32_t* pixels = nullptr;
+};
+
+class Platform;
+
+// A picture the window system holds, made once by Platform::createImage
+// from pixels it copies, and drawn any number of times.  It may outlive the
+// platform that made it (a picture kept in a static, say): the platform's
+// end frees what the window system held for it, and owner() is null from
+// then on, so that its keeper knows to make a new one.
+class Image {
+public:
+    virtual ~Image() = default;
+    virtual Size size() const = 0;
+    virtual const Platform* owner() const = 0;
 };
 
 // A font by family, as fontconfig or the system names it.  A negative
@@ -114,11 +128,9 @@ public:
     // Narrows the clip to `clip` (within the painted area) until the next call.
     virtual void setClip(const Rect& clip) = 0;
     virtual void fill(const Rect& area, Colour colour) = 0;
-    // Draws the picture unscaled with its upper-left pixel at `at`; pixels with
-    // alpha 0 are skipped.
-    virtual void drawImage(const ImageView& image, Point at) = 0;
-    // Draws the picture skipping every pixel of exactly the colour `key`.
-    virtual void drawImageKeyed(const ImageView& image, Point at, Colour key) = 0;
+    // Draws the picture (made by this surface's platform) unscaled with its
+    // upper-left pixel at `at`.
+    virtual void drawImage(const Image& image, Point at) = 0;
     // A one-pixel line from `from` to `to`, both ends included.
     virtual void drawLine(Point from, Point to, Colour colour) = 0;
     // UTF-8 text with the top of its cell at `at.y`.
@@ -230,6 +242,10 @@ public:
     virtual void setApplication(std::string_view title, const ImageView& icon) = 0;
     virtual std::unique_ptr<Window> createWindow(const WindowOptions& options,
                                                  WindowClient& client) = 0;
+    // A picture to draw from now on, its pixels copied.  Drawing leaves out
+    // the pixels with alpha 0 and, given a key, those of exactly that colour.
+    virtual std::unique_ptr<Image> createImage(const ImageView& pixels,
+                                               std::optional<Colour> key) = 0;
 
     // Handles one event, waiting while none is due.  Returns false, having
     // handled nothing else, once the quit posted by postQuit() is taken.

@@ -44,12 +44,38 @@ struct DrawnText {
     Colour colour = 0;
 };
 
-// A picture a paint drew: its pixels (which picture it is) and its
-// upper-left pixel in client pixels.
+// A picture a paint drew: which picture it is and its upper-left pixel in
+// client pixels.
 struct DrawnImage {
-    const std::uint32_t* pixels = nullptr;
+    const Image* image = nullptr;
     Point at;
     friend bool operator==(const DrawnImage&, const DrawnImage&) = default;
+};
+
+// The platform's copy of a picture's pixels.
+class NullImage final : public Image {
+public:
+    NullImage(NullPlatform& platform, const ImageView& pixels, std::optional<Colour> key);
+    ~NullImage() override;
+
+    Size size() const override { return size_; }
+    const Platform* owner() const override;
+
+    std::uint32_t at(int x, int y) const {
+        return pixels_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)];
+    }
+    // Whether drawing puts the pixel there.
+    bool drawn(std::uint32_t pixel) const {
+        return (pixel >> 24) != 0 && !(key_ && (pixel & 0xFFFFFFu) == *key_);
+    }
+    const std::optional<Colour>& key() const { return key_; }
+
+private:
+    friend class NullPlatform;
+    NullPlatform* platform_;
+    Size size_;
+    std::vector<std::uint32_t> pixels_;
+    std::optional<Colour> key_;
 };
 
 class NullWindow final : public Window {
@@ -146,6 +172,7 @@ public:
     void setApplication(std::string_view title, const ImageView& icon) override;
     std::unique_ptr<Window> createWindow(const WindowOptions& options,
                                          WindowClient& client) override;
+    std::unique_ptr<Image> createImage(const ImageView& pixels, std::optional<Colour> key) override;
     bool handleEvent() override;
     void postQuit() override { quit_ = true; }
     TimerId startTimer(int milliseconds, TimerClient& client) override;
@@ -172,6 +199,10 @@ public:
     // Timers: while refused, startTimer() returns 0.
     void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
     std::size_t runningTimers() const { return timers_.size(); }
+
+    // Pictures made so far, and those still alive.
+    int imagesMade() const { return imagesMade_; }
+    std::size_t liveImages() const { return images_.size(); }
 
     // The live windows in creation order, and their stacking, bottom first.
     std::vector<NullWindow*> windows() const { return windows_; }
@@ -226,6 +257,7 @@ public:
 private:
     friend class NullWindow;
     friend class NullSurface;
+    friend class NullImage;
 
     // A text's size, in the backend's font of fixed-width characters.
     static Size extent(std::string_view text, const Font& font);
@@ -286,6 +318,8 @@ private:
     TimerQueue timers_; // on the virtual clock: TimerQueue::Time{} is 0
     std::vector<Scheduled> scheduled_;
     std::vector<NullWindow*> windows_;
+    std::vector<NullImage*> images_;
+    int imagesMade_ = 0;
     std::vector<NullWindow*> stacking_;
     NullWindow* active_ = nullptr;
     NullWindow* capture_ = nullptr;

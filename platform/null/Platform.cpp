@@ -25,6 +25,34 @@ NullPlatform::NullPlatform() = default;
 
 NullPlatform::~NullPlatform() {
     assert(windows_.empty() && "windows outlive their platform");
+    for (NullImage* image : images_)
+        image->platform_ = nullptr;
+}
+
+NullImage::NullImage(NullPlatform& platform, const ImageView& pixels, std::optional<Colour> key)
+    : platform_(&platform), size_{std::max(0, pixels.width), std::max(0, pixels.height)},
+      key_(key ? std::optional<Colour>(*key & 0xFFFFFFu) : std::nullopt) {
+    if (pixels.pixels != nullptr)
+        pixels_.assign(pixels.pixels,
+                       pixels.pixels + std::size_t(size_.width) * std::size_t(size_.height));
+    else
+        size_ = {};
+    platform.images_.push_back(this);
+    ++platform.imagesMade_;
+}
+
+NullImage::~NullImage() {
+    if (platform_ != nullptr)
+        std::erase(platform_->images_, this);
+}
+
+const Platform* NullImage::owner() const {
+    return platform_;
+}
+
+std::unique_ptr<Image> NullPlatform::createImage(const ImageView& pixels,
+                                                 std::optional<Colour> key) {
+    return std::make_unique<NullImage>(*this, pixels, key);
 }
 
 void NullPlatform::setApplication(std::string_view title, const ImageView&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace platform::null {
 
@@ -43,28 +44,23 @@ void NullSurface::fill(const Rect& area, Colour colour) {
                  [colour](int x, int, Colour* row) { row[x] = colour & 0xFFFFFFu; });
 }
 
-// Only the part of the picture inside the clip is looked at.
-template <class Drawn> void NullSurface::blit(const ImageView& image, Point at, Drawn drawn) {
-    window_.lastPaintImages_.push_back({image.pixels, at});
+// Only the part of the picture inside the clip is looked at.  A picture of
+// another platform (or of one that has ended) is a fault of the caller's:
+// the window system would not know it.
+void NullSurface::drawImage(const Image& image, Point at) {
+    if (image.owner() != &window_.platform_)
+        throw std::logic_error("null platform: drawing a picture this platform did not make");
+    const auto& picture = static_cast<const NullImage&>(image);
+    window_.lastPaintImages_.push_back({&image, at});
     if (!window_.platform_.rasterizing())
         return;
-    const Rect r = Rect{at.x, at.y, at.x + image.width, at.y + image.height}.intersection(clip_);
-    const std::size_t width = std::size_t(image.width);
+    const Size size = picture.size();
+    const Rect r = Rect{at.x, at.y, at.x + size.width, at.y + size.height}.intersection(clip_);
     forEachPixel(r, [&](int x, int y, Colour* row) {
-        const std::uint32_t pixel =
-            image.pixels[std::size_t(y - at.y) * width + std::size_t(x - at.x)];
-        if (drawn(pixel))
+        const std::uint32_t pixel = picture.at(x - at.x, y - at.y);
+        if (picture.drawn(pixel))
             row[x] = pixel & 0xFFFFFFu;
     });
-}
-
-void NullSurface::drawImage(const ImageView& image, Point at) {
-    blit(image, at, [](std::uint32_t pixel) { return (pixel >> 24) != 0; });
-}
-
-void NullSurface::drawImageKeyed(const ImageView& image, Point at, Colour key) {
-    blit(image, at,
-         [key](std::uint32_t pixel) { return (pixel & 0xFFFFFFu) != (key & 0xFFFFFFu); });
 }
 
 void NullSurface::drawLine(Point from, Point to, Colour colour) {

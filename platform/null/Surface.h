@@ -14,8 +14,7 @@ public:
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
-    void drawImage(const ImageView& image, Point at) override;
-    void drawImageKeyed(const ImageView& image, Point at, Colour key) override;
+    void drawImage(const Image& image, Point at) override;
     void drawLine(Point from, Point to, Colour colour) override;
     void drawText(Point at, std::string_view text, const Font& font, Colour colour) override;
     void drawFocusRect(const Rect& rect) override;
@@ -23,7 +22,6 @@ public:
 private:
     void put(int x, int y, Colour colour);
     template <class Paint> void forEachPixel(const Rect& r, Paint pixel);
-    template <class Drawn> void blit(const ImageView& image, Point at, Drawn drawn);
 
     NullWindow& window_;
     Rect area_;

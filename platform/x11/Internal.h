@@ -3,7 +3,7 @@
 //
 // X11Platform owns the connection and everything per display: atoms, the
 // application's group leader window, cursors, fonts, the server-side copies
-// of pictures, the timers and the list of windows.  X11Window is one
+// of pictures (X11Image), the timers and the list of windows.  X11Window is one
 // top-level window with its back buffer; X11Surface draws into that buffer
 // while the window's client paints.  Where to start reading: Loop.cpp
 // (handleEvent), then Window.cpp (what each event does to a window).
@@ -50,19 +50,37 @@ struct OpenFont {
     int strikeThickness = 1;
 };
 
-// A picture copied to the server: its colours, and a one-bit mask of the
-// pixels that are drawn (none when every pixel is).
-struct ServerPicture {
-    std::uint64_t checksum = 0;
-    Pixmap colours = None;
-    Picture coloursPicture = None;
-    Pixmap mask = None;
-    Picture maskPicture = None;
-};
-
+class X11Platform;
 class X11Window;
 
+// A picture copied to the server: its colours, and a one-bit mask of the
+// pixels that are drawn (none when every pixel is).
+class X11Image final : public platform::Image {
+public:
+    X11Image(X11Platform& platform, const ImageView& pixels, std::optional<Colour> key);
+    ~X11Image() override;
+
+    Size size() const override { return size_; }
+    const platform::Platform* owner() const override;
+
+    Picture colours() const { return coloursPicture_; }
+    Picture mask() const { return maskPicture_; }
+
+private:
+    friend class X11Platform;
+    void release();
+
+    X11Platform* platform_;
+    Size size_;
+    Pixmap colours_ = None;
+    Picture coloursPicture_ = None;
+    Pixmap mask_ = None;
+    Picture maskPicture_ = None;
+};
+
 class X11Platform final : public platform::Platform {
+    friend class X11Image;
+
 public:
     X11Platform();
     ~X11Platform() override;
@@ -70,6 +88,8 @@ public:
     void setApplication(std::string_view title, const ImageView& icon) override;
     std::unique_ptr<platform::Window> createWindow(const WindowOptions& options,
                                                    WindowClient& client) override;
+    std::unique_ptr<platform::Image> createImage(const ImageView& pixels,
+                                                 std::optional<Colour> key) override;
     bool handleEvent() override;
     void postQuit() override;
     TimerId startTimer(int milliseconds, TimerClient& client) override;
@@ -116,7 +136,7 @@ public:
     Press& lastPress() { return lastPress_; }
 
     const OpenFont& font(const Font& font) const;
-    const ServerPicture& picture(const ImageView& image, std::optional<Colour> key);
+    GC pictureGc() const { return pictureGc_; }
 
     void addWindow(X11Window* window);
     void removeWindow(X11Window* window);
@@ -128,7 +148,6 @@ private:
     bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
     void reapChildren();
     OpenFont openFont(const Font& font) const;
-    void releasePicture(ServerPicture& picture);
 
     ::Display* display_ = nullptr;
     int screen_ = 0;
@@ -164,8 +183,8 @@ private:
     std::vector<Child> children_;
 
     mutable std::map<std::tuple<std::string, int, bool, bool>, OpenFont> fonts_;
-    // Keyed by the pixels' address, size and key (-1: no key, alpha only).
-    std::map<std::tuple<const std::uint32_t*, int, int, std::int64_t>, ServerPicture> pictures_;
+    // The live pictures, freed with the connection if they outlive it.
+    std::vector<X11Image*> images_;
 };
 
 class X11Window final : public platform::Window {
@@ -298,15 +317,13 @@ public:
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
-    void drawImage(const ImageView& image, Point at) override;
-    void drawImageKeyed(const ImageView& image, Point at, Colour key) override;
+    void drawImage(const platform::Image& image, Point at) override;
     void drawLine(Point from, Point to, Colour colour) override;
     void drawText(Point at, std::string_view text, const Font& font, Colour colour) override;
     void drawFocusRect(const Rect& rect) override;
 
 private:
     void applyClip();
-    void composite(const ServerPicture& picture, const ImageView& image, Point at);
 
     X11Platform& platform_;
     Drawable target_;

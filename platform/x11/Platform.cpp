@@ -236,8 +236,9 @@ void X11Platform::nameClient(::Window window) {
 }
 
 X11Platform::~X11Platform() {
-    for (auto& [key, picture] : pictures_) {
-        releasePicture(picture);
+    for (X11Image* image : images_) {
+        image->release();
+        image->platform_ = nullptr;
     }
     for (auto& [key, font] : fonts_) {
         XftFontClose(display_, font.font);

@@ -4,27 +4,21 @@
 // Everything lands in the window's back buffer.  One clip rectangle (the
 // painted area, narrowed by setClip) is set on all three ways of drawing:
 // the core GC (fills, lines, the focus rectangle), Xft (text) and RENDER
-// (pictures).  A picture goes to the server once, as its colours plus a
-// one-bit mask of the pixels that are drawn (not alpha 0, not the key), and
-// is composited through the mask.  Copies are kept by the pixels' address;
-// a checksum of the pixels guards against a different picture at an
-// address that was freed and used again.
+// (pictures).  A picture goes to the server once, when it is made
+// (X11Image): its colours in one XPutImage of the whole picture, plus a
+// one-bit mask of the pixels that are drawn (not alpha 0, not the key);
+// drawing composites it through the mask.  The picture's keeper owns it,
+// so the server holds exactly the pictures that are alive.
 #include "platform/x11/Internal.h"
 
+#include <bit>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace platform::x11 {
 
 namespace {
-
-std::uint64_t checksumOf(const ImageView& image) {
-    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
-    std::size_t count = std::size_t(image.width) * std::size_t(image.height);
-    for (std::size_t i = 0; i < count; ++i) {
-        hash = (hash ^ image.pixels[i]) * 1099511628211ull;
-    }
-    return hash;
-}
 
 XRectangle toX(const Rect& r) {
     return {short(r.left), short(r.top), static_cast<unsigned short>(r.width()),
@@ -33,69 +27,121 @@ XRectangle toX(const Rect& r) {
 
 } // namespace
 
-const ServerPicture& X11Platform::picture(const ImageView& image, std::optional<Colour> key) {
-    auto mapKey = std::tuple{image.pixels, image.width, image.height,
-                             key ? std::int64_t(*key & 0xffffff) : std::int64_t(-1)};
-    std::uint64_t checksum = checksumOf(image);
-    auto found = pictures_.find(mapKey);
-    if (found != pictures_.end()) {
-        if (found->second.checksum == checksum) {
-            return found->second;
-        }
-        releasePicture(found->second);
-        pictures_.erase(found);
-    }
+std::unique_ptr<platform::Image> X11Platform::createImage(const ImageView& pixels,
+                                                          std::optional<Colour> key) {
+    return std::make_unique<X11Image>(*this, pixels, key);
+}
 
-    const int w = image.width, h = image.height;
+X11Image::X11Image(X11Platform& platform, const ImageView& image, std::optional<Colour> key)
+    : platform_(&platform) {
+    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
+        platform.images_.push_back(this);
+        return; // draws nothing
+    }
+    size_ = {image.width, image.height};
+    ::Display* display = platform.display();
+    const unsigned w = unsigned(image.width), h = unsigned(image.height);
+    const std::size_t count = std::size_t(w) * h;
+    const std::uint32_t keyColour = key ? *key & 0xffffff : 0;
     auto drawn = [&](std::uint32_t p) {
-        return (p >> 24) != 0 && !(key && (p & 0xffffff) == (*key & 0xffffff));
+        return (p >> 24) != 0 && !(key && (p & 0xffffff) == keyColour);
     };
-    ServerPicture copy;
-    copy.checksum = checksum;
 
-    XImage* colours = XCreateImage(display_, visual_, unsigned(depth_), ZPixmap, 0, nullptr,
-                                   unsigned(w), unsigned(h), 32, 0);
-    std::vector<char> data(std::size_t(colours->bytes_per_line) * std::size_t(h));
+    // The colours, converted into the server's pixel layout in one buffer.
+    XImage* colours = XCreateImage(display, platform.visual(), unsigned(platform.depth()), ZPixmap,
+                                   0, nullptr, w, h, 32, 0);
+    if (!colours) {
+        throw std::runtime_error("cannot make a picture of " + std::to_string(w) + " x " +
+                                 std::to_string(h) + " pixels for the X server");
+    }
+    std::vector<char> data(std::size_t(colours->bytes_per_line) * h);
     colours->data = data.data();
-    bool skips = false;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t p = image.pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-            XPutPixel(colours, x, y, pixel(p & 0xffffff));
-            skips |= !drawn(p);
+    const Visual* visual = platform.visual();
+    const bool native32 =
+        colours->bits_per_pixel == 32 &&
+        (colours->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
+    if (native32 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+        visual->blue_mask == 0xff) {
+        // The server's words are ours: 0x??RRGGBB, the top byte opaque for
+        // a visual with alpha.
+        for (unsigned y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data.data() +
+                                                         std::size_t(y) * colours->bytes_per_line);
+            const std::uint32_t* from = image.pixels + std::size_t(y) * w;
+            for (unsigned x = 0; x < w; ++x) {
+                row[x] = from[x] | 0xff000000u;
+            }
+        }
+    } else if (native32) {
+        for (unsigned y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data.data() +
+                                                         std::size_t(y) * colours->bytes_per_line);
+            const std::uint32_t* from = image.pixels + std::size_t(y) * w;
+            for (unsigned x = 0; x < w; ++x) {
+                row[x] = std::uint32_t(platform.pixel(from[x] & 0xffffff));
+            }
+        }
+    } else {
+        for (unsigned y = 0; y < h; ++y) {
+            for (unsigned x = 0; x < w; ++x) {
+                XPutPixel(colours, int(x), int(y),
+                          platform.pixel(image.pixels[std::size_t(y) * w + x] & 0xffffff));
+            }
         }
     }
-    copy.colours = XCreatePixmap(display_, root_, unsigned(w), unsigned(h), unsigned(depth_));
-    XPutImage(display_, copy.colours, pictureGc_, colours, 0, 0, 0, 0, unsigned(w), unsigned(h));
+    colours_ = XCreatePixmap(display, platform.root(), w, h, unsigned(platform.depth()));
+    XPutImage(display, colours_, platform.pictureGc(), colours, 0, 0, 0, 0, w, h);
     colours->data = nullptr; // ours, not Xlib's to free
     XDestroyImage(colours);
-    copy.coloursPicture = XRenderCreatePicture(display_, copy.colours, visualFormat_, 0, nullptr);
+    coloursPicture_ = XRenderCreatePicture(display, colours_, platform.visualFormat(), 0, nullptr);
 
+    bool skips = false;
+    for (std::size_t i = 0; i < count && !skips; ++i) {
+        skips = !drawn(image.pixels[i]);
+    }
     if (skips) {
         // XBM layout: rows padded to bytes, least significant bit first.
-        std::size_t rowBytes = std::size_t(w + 7) / 8;
-        std::vector<char> bits(rowBytes * std::size_t(h), 0);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                if (drawn(image.pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)])) {
-                    bits[std::size_t(y) * rowBytes + std::size_t(x) / 8] |= char(1 << (x % 8));
+        const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
+        std::vector<char> bits(rowBytes * h, 0);
+        for (unsigned y = 0; y < h; ++y) {
+            const std::uint32_t* from = image.pixels + std::size_t(y) * w;
+            char* row = bits.data() + std::size_t(y) * rowBytes;
+            for (unsigned x = 0; x < w; ++x) {
+                if (drawn(from[x])) {
+                    row[x / 8] |= char(1 << (x % 8));
                 }
             }
         }
-        copy.mask = XCreateBitmapFromData(display_, root_, bits.data(), unsigned(w), unsigned(h));
-        copy.maskPicture = XRenderCreatePicture(
-            display_, copy.mask, XRenderFindStandardFormat(display_, PictStandardA1), 0, nullptr);
+        mask_ = XCreateBitmapFromData(display, platform.root(), bits.data(), w, h);
+        maskPicture_ = XRenderCreatePicture(
+            display, mask_, XRenderFindStandardFormat(display, PictStandardA1), 0, nullptr);
     }
-    return pictures_.emplace(mapKey, copy).first->second;
+    platform.images_.push_back(this);
 }
 
-void X11Platform::releasePicture(ServerPicture& picture) {
-    if (picture.maskPicture) {
-        XRenderFreePicture(display_, picture.maskPicture);
-        XFreePixmap(display_, picture.mask);
+X11Image::~X11Image() {
+    if (platform_) {
+        release();
+        std::erase(platform_->images_, this);
     }
-    XRenderFreePicture(display_, picture.coloursPicture);
-    XFreePixmap(display_, picture.colours);
+}
+
+const platform::Platform* X11Image::owner() const {
+    return platform_;
+}
+
+void X11Image::release() {
+    ::Display* display = platform_->display();
+    if (maskPicture_) {
+        XRenderFreePicture(display, maskPicture_);
+        XFreePixmap(display, mask_);
+    }
+    if (coloursPicture_) {
+        XRenderFreePicture(display, coloursPicture_);
+        XFreePixmap(display, colours_);
+    }
+    maskPicture_ = coloursPicture_ = None;
+    mask_ = colours_ = None;
 }
 
 X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& xftDraw,
@@ -144,26 +190,19 @@ void X11Surface::fill(const Rect& area, Colour colour) {
     XFillRectangle(display, target_, gc_, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
 }
 
-void X11Surface::composite(const ServerPicture& picture, const ImageView& image, Point at) {
+void X11Surface::drawImage(const platform::Image& image, Point at) {
+    if (image.owner() != &platform_) {
+        throw std::logic_error("drawing a picture that this X connection did not make");
+    }
+    const auto& picture = static_cast<const X11Image&>(image);
+    if (clip_.empty() || !picture.colours()) {
+        return;
+    }
     // Over with an opaque source: the drawn pixels replace, the masked-out
     // ones leave what lies beneath.
-    XRenderComposite(platform_.display(), PictOpOver, picture.coloursPicture, picture.maskPicture,
-                     picture_, 0, 0, 0, 0, at.x, at.y, unsigned(image.width),
-                     unsigned(image.height));
-}
-
-void X11Surface::drawImage(const ImageView& image, Point at) {
-    if (clip_.empty() || image.width <= 0 || image.height <= 0 || !image.pixels) {
-        return;
-    }
-    composite(platform_.picture(image, std::nullopt), image, at);
-}
-
-void X11Surface::drawImageKeyed(const ImageView& image, Point at, Colour key) {
-    if (clip_.empty() || image.width <= 0 || image.height <= 0 || !image.pixels) {
-        return;
-    }
-    composite(platform_.picture(image, key), image, at);
+    XRenderComposite(platform_.display(), PictOpOver, picture.colours(), picture.mask(), picture_,
+                     0, 0, 0, 0, at.x, at.y, unsigned(picture.size().width),
+                     unsigned(picture.size().height));
 }
 
 void X11Surface::drawLine(Point from, Point to, Colour colour) {

@@ -118,6 +118,8 @@ public:
         options.decorated = false;
         options.resizable = false;
         window_ = platform_.createWindow(options, *this);
+        halfClearImage_ = platform_.createImage({20, 20, halfClear_.data()}, std::nullopt);
+        keyedImage_ = platform_.createImage({20, 20, keyed_.data()}, 0xffff00);
         window_->setShape(std::span<const Rect>(Shape));
         // Due at once: only the hold on the first paint keeps it back.
         timer_ = platform_.startTimer(1, *this);
@@ -137,8 +139,8 @@ public:
 
     void paint(platform::Surface& surface, const Rect& area) override {
         surface.fill(area, Background);
-        surface.drawImage({20, 20, halfClear_.data()}, {30, 5});
-        surface.drawImageKeyed({20, 20, keyed_.data()}, {60, 5}, 0xffff00);
+        surface.drawImage(*halfClearImage_, {30, 5});
+        surface.drawImage(*keyedImage_, {60, 5});
         surface.drawLine({120, 100}, {180, 100}, 0xff00ff);
         surface.drawText({120, 60}, "Probe", {"Liberation Sans", -16, true}, 0x000000);
         surface.drawFocusRect({120, 120, 180, 150});
@@ -224,6 +226,8 @@ private:
     bool lateOnRelease_ = false;
     std::vector<std::uint32_t> halfClear_;
     std::vector<std::uint32_t> keyed_;
+    std::unique_ptr<platform::Image> halfClearImage_;
+    std::unique_ptr<platform::Image> keyedImage_;
 };
 
 } // namespace

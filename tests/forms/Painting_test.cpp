@@ -113,5 +113,69 @@ TEST_F(Painting, SettingVisibleToItsValueRepaintsNothing) {
     EXPECT_EQ(window.paintCount(), paints);
 }
 
+// Pictures go to the window system once: a picture keeps its copy over any
+// number of paints, and the copies live exactly as long as their pictures.
+TEST_F(Painting, APictureIsMadeOnceForAllItsPaintsAndGoesWithItsPicture) {
+    NullWindow& window = windowOf(*form);
+    const int made = null.imagesMade();
+    const std::size_t live = null.liveImages();
+    EXPECT_EQ(live, 3u) << "one copy per picture drawn";
+    for (int i = 0; i < 50; ++i) {
+        window.invalidate({0, 0, 60, 40});
+        null.runUntilIdle();
+    }
+    EXPECT_EQ(null.imagesMade(), made) << "a paint made its pictures again";
+
+    // A new picture in place of an old one: the old copy goes with it.
+    for (int i = 0; i < 100; ++i) {
+        image("Clipped").Picture = picture(20, 20, Green, Green);
+        null.runUntilIdle();
+    }
+    EXPECT_EQ(null.liveImages(), live) << "pictures no longer drawn are still held";
+    EXPECT_EQ(at(45, 5), 0x00FF00u);
+}
+
+TEST_F(Painting, OnePictureDrawnPlainAndKeyedKeepsOneCopyOfEach) {
+    // Pip and Clipped show the same picture, one see-through, one not.
+    image("Clipped").Picture = image("Pip").picture();
+    image("Clipped").Transparent = false;
+    null.runUntilIdle();
+    NullWindow& window = windowOf(*form);
+    const int made = null.imagesMade();
+    for (int i = 0; i < 20; ++i) {
+        window.invalidate({0, 0, 60, 40});
+        null.runUntilIdle();
+    }
+    EXPECT_EQ(null.imagesMade(), made);
+    EXPECT_EQ(at(10, 19), 0x0000FFu) << "the see-through one shows its key";
+    EXPECT_EQ(at(40, 9), 0xEFEFEFu) << "the plain one draws it";
+}
+
+// A picture may outlive the platform it was drawn on (the button's stock
+// glyph is a static): it is drawn on the next platform from a fresh copy, and
+// its old copy is let go without touching the platform that ended.
+TEST(PictureCopy, APictureOutlivingItsPlatformIsMadeAgainOnTheNext) {
+    const auto kept = picture(4, 4, Red, Grey);
+    const platform::Image* first = nullptr;
+    {
+        NullPlatform one;
+        first = &kept->image(one);
+        EXPECT_EQ(first->owner(), &one);
+        EXPECT_EQ(&kept->image(one), first) << "made again on the same platform";
+        EXPECT_EQ(one.imagesMade(), 1);
+    }
+    EXPECT_EQ(first->owner(), nullptr) << "the ended platform's copy still names it";
+    NullPlatform two;
+    const platform::Image& second = kept->image(two);
+    EXPECT_EQ(second.owner(), &two);
+    EXPECT_EQ(two.imagesMade(), 1);
+    EXPECT_EQ(second.size(), (platform::Size{4, 4}));
+    // A copy of the picture makes its own: the copy's pixels may change.
+    forms::Picture copy = *kept;
+    copy.pixels[0] = Green;
+    EXPECT_NE(&copy.image(two), &second);
+    EXPECT_EQ(two.liveImages(), 2u);
+}
+
 } // namespace
 } // namespace formstest

@@ -76,7 +76,9 @@ protected:
                                         MainForm->Image4, MainForm->Image5, MainForm->Image6,
                                         MainForm->Image7};
         for (std::size_t s = 0; s < 7; ++s) {
-            pips_[s] = {slots[s]->picture()->pixels.data(), {slots[s]->Left, slots[s]->Top}};
+            const forms::Picture& pip = *slots[s]->picture();
+            pips_[s] = {&pip.image(program_.system, pip.keyColour()),
+                        {slots[s]->Left, slots[s]->Top}};
             // The pip picture's colour at its middle, from a pip of the
             // first face (every face lights one).
             if (program_.pips()[s])
