@@ -11,6 +11,10 @@ namespace forms {
 
 namespace {
 
+// A sizeable window's frame on the desktop the layouts were made on: their
+// outer sizes (Width, Height) count it in.
+constexpr platform::Edges LayoutFrame{4, 23, 4, 4};
+
 // Runs one piece of event handling; an error escaping it goes to the default
 // error display and the loop goes on.
 template <class F> void guarded(TObject* sender, F&& handling) {
@@ -162,37 +166,36 @@ void TForm::setClientHeight(int height) {
 }
 
 // The frame around the client area: the window manager's, once the window
-// has one, else the frame a border style draws at the density the layouts
-// are made for.  The window keeps the outer size (options.outerSize) when
-// the real frame turns out to differ.
-platform::Rect TForm::designedFrame() const {
+// system has told it (zero included: no window manager draws none), and
+// until then the frame of a sizeable window on the desktop the layouts were
+// made on, which their outer sizes count in.  The window keeps the outer
+// size (options.outerSize) when the real frame turns out to differ.
+platform::Edges TForm::designedFrame() const {
     if (borderStyle_ == bsNone)
         return {};
-    if (window_) {
-        const platform::Rect frame = window_->frameExtents();
-        if (frame != platform::Rect{})
-            return frame;
-    }
-    return {4, 23, 4, 4};
+    if (window_)
+        if (const std::optional<platform::Edges> frame = window_->frameExtents())
+            return *frame;
+    return LayoutFrame;
 }
 
 int TForm::width() const {
-    const platform::Rect frame = designedFrame();
+    const platform::Edges frame = designedFrame();
     return clientWidth_ + frame.left + frame.right;
 }
 
 void TForm::setWidth(int width) {
-    const platform::Rect frame = designedFrame();
+    const platform::Edges frame = designedFrame();
     setClientWidth(width - frame.left - frame.right);
 }
 
 int TForm::height() const {
-    const platform::Rect frame = designedFrame();
+    const platform::Edges frame = designedFrame();
     return clientHeight_ + frame.top + frame.bottom;
 }
 
 void TForm::setHeight(int height) {
-    const platform::Rect frame = designedFrame();
+    const platform::Edges frame = designedFrame();
     setClientHeight(height - frame.top - frame.bottom);
 }
 

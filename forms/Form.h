@@ -189,7 +189,7 @@ private:
     friend void bindLayout(TForm& form, std::string_view text, const std::string& file);
 
     platform::Window& ensureWindow();
-    platform::Rect designedFrame() const;
+    platform::Edges designedFrame() const;
     platform::Rect outerRect() const;
     void placeOnMonitor();
     void invalidateRect(const platform::Rect& area);

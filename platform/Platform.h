@@ -59,6 +59,15 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// How far a frame reaches beyond the client area on each side.
+struct Edges {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const Edges&, const Edges&) = default;
+};
+
 // 0x00RRGGBB.
 using Colour = std::uint32_t;
 
@@ -209,9 +218,10 @@ public:
     virtual Point position() const = 0;
     virtual void setClientSize(Size size) = 0;
     virtual Size clientSize() const = 0;
-    // Size of the frame around the client area (zero without decoration):
-    // left, top, right and bottom hold the frame's width on that side.
-    virtual Rect frameExtents() const = 0;
+    // The window manager's frame around the client area, as the window
+    // system tells it: none while it has not (a decorated window before the
+    // window manager has framed it), zero for a window without decoration.
+    virtual std::optional<Edges> frameExtents() const = 0;
     // Shapes the window for drawing and input alike: y-x banded rectangles in
     // client pixels.  No value makes it rectangular again.
     virtual void setShape(std::optional<std::span<const Rect>> banded) = 0;

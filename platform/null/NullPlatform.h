@@ -99,7 +99,7 @@ public:
     Point position() const override { return position_; }
     void setClientSize(Size size) override;
     Size clientSize() const override { return size_; }
-    Rect frameExtents() const override;
+    std::optional<Edges> frameExtents() const override;
     void setShape(std::optional<std::span<const Rect>> banded) override;
     void beginMove(Button button, Point at) override;
     void setCursor(Cursor cursor) override { cursor_ = cursor; }
@@ -147,6 +147,7 @@ private:
     std::string title_;
     Size iconSize_;
     bool visible_ = false;
+    bool framed_ = false; // shown once: the window manager has put its frame on
     bool enabled_ = true;
     bool modal_ = false;
     WindowState state_ = WindowState::Normal;
@@ -188,6 +189,9 @@ public:
     // The UTC time of day at now() == 0; it runs on with the clock.
     void setTimeOfDay(TimeOfDay start) { start_ = start; }
     void setMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
+    // The frame the window manager puts around a decorated window when it is
+    // first shown (until then it is not known).
+    void setFrame(Edges frame) { frame_ = frame; }
     void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
     // Whether paints write pixels (they do unless told otherwise).  Without,
@@ -307,6 +311,7 @@ private:
     TimeOfDay start_;
     mutable std::vector<std::pair<std::string, Font>> measured_;
     std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
+    Edges frame_{4, 23, 4, 4};
     int pixelsPerInch_ = 96;
     bool quit_ = false;
     bool refuseTimers_ = false;

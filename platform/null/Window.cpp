@@ -19,6 +19,7 @@ NullWindow::~NullWindow() {
 
 void NullWindow::show() {
     visible_ = true;
+    framed_ = true;
     if (state_ == WindowState::Minimized) {
         state_ = WindowState::Normal;
         platform_.queue({.kind = NullPlatform::Kind::State, .window = id_, .state = state_});
@@ -72,15 +73,18 @@ void NullWindow::setClientSize(Size size) {
     platform_.queue({.kind = NullPlatform::Kind::Resized, .window = id_, .size = size_});
 }
 
-// The frame a plain window manager draws around a decorated window.
-Rect NullWindow::frameExtents() const {
+// The frame the window manager draws around a decorated window (setFrame),
+// known from the window's first showing on.
+std::optional<Edges> NullWindow::frameExtents() const {
     if (!options_.decorated)
-        return {};
-    return {4, 23, 4, 4};
+        return Edges{};
+    if (!framed_)
+        return std::nullopt;
+    return platform_.frame_;
 }
 
 Point NullWindow::clientOrigin() const {
-    const Rect frame = frameExtents();
+    const Edges frame = frameExtents().value_or(Edges{});
     return {position_.x + frame.left, position_.y + frame.top};
 }
 

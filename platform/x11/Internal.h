@@ -207,7 +207,7 @@ public:
     Point position() const override;
     void setClientSize(Size size) override;
     Size clientSize() const override { return size_; }
-    Rect frameExtents() const override;
+    std::optional<Edges> frameExtents() const override;
     void setShape(std::optional<std::span<const Rect>> banded) override;
     void beginMove(Button button, Point at) override;
     void setCursor(Cursor cursor) override;
@@ -256,6 +256,7 @@ private:
 
     Size size_;
     bool resizable_ = true;
+    bool decorated_ = true;
     // The outer size to fit the client area into once the frame is known.
     std::optional<Size> outerSize_;
     bool visible_ = false;

@@ -115,6 +115,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     const Atoms& atoms = platform_.atoms();
     size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
     resizable_ = options.resizable;
+    decorated_ = options.decorated;
     if (options.decorated)
         outerSize_ = options.outerSize;
     reportedPosition_ = options.position;
@@ -409,7 +410,7 @@ Point X11Window::clientOrigin() const {
 Point X11Window::position() const {
     Point origin = clientOrigin();
     if (reparented_) {
-        Rect frame = frameExtents();
+        const Edges frame = frameExtents().value_or(Edges{});
         origin.x -= frame.left;
         origin.y -= frame.top;
     }
@@ -429,18 +430,23 @@ void X11Window::setClientSize(Size size) {
     XFlush(platform_.display());
 }
 
-Rect X11Window::frameExtents() const {
+// _NET_FRAME_EXTENTS once the window manager has set it; before that a
+// frameless window has none, and a decorated one's is not known.
+std::optional<Edges> X11Window::frameExtents() const {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    Rect extents;
+    std::optional<Edges> extents;
+    if (!decorated_) {
+        extents = Edges{};
+    }
     if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_FRAME_EXTENTS, 0, 4,
                            False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data) {
         if (type == XA_CARDINAL && format == 32 && count == 4) {
             const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
-            extents = {int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+            extents = Edges{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
         }
         XFree(data);
     }
@@ -745,7 +751,7 @@ void X11Window::handleConfigure(const XConfigureEvent& event) {
         at = clientOrigin();
     }
     if (reparented_) {
-        Rect frame = frameExtents();
+        const Edges frame = frameExtents().value_or(Edges{});
         at.x -= frame.left;
         at.y -= frame.top;
     }
@@ -777,12 +783,12 @@ void X11Window::fitIntoOuterSize() {
     if (!outerSize_) {
         return;
     }
-    const Rect frame = frameExtents();
-    if (frame.left == 0 && frame.top == 0 && frame.right == 0 && frame.bottom == 0) {
+    const std::optional<Edges> frame = frameExtents();
+    if (!frame) {
         return;
     }
-    const Size client{outerSize_->width - frame.left - frame.right,
-                      outerSize_->height - frame.top - frame.bottom};
+    const Size client{outerSize_->width - frame->left - frame->right,
+                      outerSize_->height - frame->top - frame->bottom};
     outerSize_.reset();
     if (client != size_) {
         setClientSize(client);

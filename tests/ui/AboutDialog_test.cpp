@@ -289,9 +289,10 @@ TEST(AboutDialog, OpensDecoratedAtItsPlaceAboveTheDieWindowWithTheFocusOnOk) {
         EXPECT_TRUE(w.decorated());
         EXPECT_EQ(w.title(), "Tumbalo");
         EXPECT_EQ(w.position(), (Point{298, 197}));
-        const platform::Rect frame = w.frameExtents();
-        EXPECT_EQ(w.clientSize().width + frame.left + frame.right, 241);
-        EXPECT_EQ(w.clientSize().height + frame.top + frame.bottom, 200);
+        const std::optional<platform::Edges> frame = w.frameExtents();
+        ASSERT_TRUE(frame.has_value()) << "a shown decorated window's frame is known";
+        EXPECT_EQ(w.clientSize().width + frame->left + frame->right, 241);
+        EXPECT_EQ(w.clientSize().height + frame->top + frame->bottom, 200);
         EXPECT_EQ(w.owner(), MainForm->window());
         EXPECT_FALSE(w.taskbarEntry());
         EXPECT_EQ(w.iconSize(), (platform::Size{16, 16}));
