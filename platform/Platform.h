@@ -3,7 +3,7 @@
 // Everything the form layer needs of a window system, and no more: top-level
 // windows, a drawing surface lent to a window while it paints, input handed to
 // the window's WindowClient, one event loop that can be entered again (modal
-// dialogs run it from inside a handler), periodic timers, the UTC time of day,
+// dialogs run it from inside a handler), periodic timers,
 // the desktop shell and the monitors.  No type of any operating system appears
 // here.  Each backend (x11/, null/) implements these classes behind its own
 // factory; app/ picks one.
@@ -121,13 +121,6 @@ enum class Cursor { Arrow, Hand };
 
 enum class WindowState { Normal, Minimized, Maximized };
 
-struct TimeOfDay {
-    int hours = 0; // 0 to 23, UTC
-    int minutes = 0;
-    int seconds = 0;
-    int milliseconds = 0;
-};
-
 // Lent to a window's client while it paints; every call is clipped to the
 // area being painted, to the clip set here and to the window's shape.
 class Surface {
@@ -207,7 +200,6 @@ public:
     virtual void hide() = 0;
     virtual bool visible() const = 0;
     virtual void minimize() = 0;
-    virtual WindowState state() const = 0;
     virtual void raise() = 0;
     virtual void activate() = 0;
     virtual void setEnabled(bool enabled) = 0;
@@ -267,7 +259,6 @@ public:
     virtual TimerId startTimer(int milliseconds, TimerClient& client) = 0;
     virtual void stopTimer(TimerId id) = 0;
 
-    virtual TimeOfDay timeOfDayUtc() const = 0;
     // Width and cell height of one line of text.
     virtual Size textExtent(std::string_view text, const Font& font) const = 0;
     // Hands a target (a web address, a mailto: address) to the desktop shell;

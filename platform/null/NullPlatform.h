@@ -90,7 +90,6 @@ public:
     void hide() override;
     bool visible() const override { return visible_; }
     void minimize() override;
-    WindowState state() const override { return state_; }
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -109,6 +108,7 @@ public:
 
     // What the test reads.
     int id() const { return id_; }
+    WindowState state() const { return state_; }
     const std::string& title() const { return title_; }
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }
@@ -178,7 +178,6 @@ public:
     void postQuit() override { quit_ = true; }
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
-    TimeOfDay timeOfDayUtc() const override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override { targets_.emplace_back(target); }
     std::vector<Rect> monitors() const override { return monitors_; }
@@ -186,8 +185,6 @@ public:
 
     // The clock, in virtual milliseconds since the platform was made.
     std::int64_t now() const { return now_; }
-    // The UTC time of day at now() == 0; it runs on with the clock.
-    void setTimeOfDay(TimeOfDay start) { start_ = start; }
     void setMonitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
     // The frame the window manager puts around a decorated window when it is
     // first shown (until then it is not known).
@@ -308,7 +305,6 @@ private:
     void forget(NullWindow& window);
 
     std::int64_t now_ = 0;
-    TimeOfDay start_;
     mutable std::vector<std::pair<std::string, Font>> measured_;
     std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
     Edges frame_{4, 23, 4, 4};

@@ -13,8 +13,6 @@ namespace {
 // so it becomes an error instead.
 constexpr int IdleLimit = 1000;
 
-constexpr std::int64_t MillisecondsPerDay = 86'400'000;
-
 TimerQueue::Time timeAt(std::int64_t milliseconds) {
     return TimerQueue::Time{} + std::chrono::milliseconds(milliseconds);
 }
@@ -293,14 +291,6 @@ TimerId NullPlatform::startTimer(int milliseconds, TimerClient& client) {
 
 void NullPlatform::stopTimer(TimerId id) {
     timers_.stop(id);
-}
-
-TimeOfDay NullPlatform::timeOfDayUtc() const {
-    std::int64_t ms =
-        ((std::int64_t(start_.hours) * 60 + start_.minutes) * 60 + start_.seconds) * 1000 +
-        start_.milliseconds + now_;
-    ms %= MillisecondsPerDay;
-    return {int(ms / 3'600'000), int(ms / 60'000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
 }
 
 // Deterministic metrics: a cell of the font's height (internal leading added

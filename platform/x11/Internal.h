@@ -94,7 +94,6 @@ public:
     void postQuit() override;
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
-    TimeOfDay timeOfDayUtc() const override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
@@ -198,7 +197,6 @@ public:
     void hide() override;
     bool visible() const override { return visible_; }
     void minimize() override;
-    WindowState state() const override { return state_; }
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override;

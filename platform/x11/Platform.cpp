@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -287,18 +286,6 @@ void X11Platform::addWindow(X11Window* window) {
 
 void X11Platform::removeWindow(X11Window* window) {
     std::erase(windows_, window);
-}
-
-TimeOfDay X11Platform::timeOfDayUtc() const {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    long secondOfDay = long(now.tv_sec % 86400);
-    TimeOfDay time;
-    time.hours = int(secondOfDay / 3600);
-    time.minutes = int(secondOfDay / 60 % 60);
-    time.seconds = int(secondOfDay % 60);
-    time.milliseconds = int(now.tv_nsec / 1000000);
-    return time;
 }
 
 unsigned long X11Platform::pixel(Colour colour) const {
