@@ -200,6 +200,7 @@ public:
     virtual void hide() = 0;
     virtual bool visible() const = 0;
     virtual void minimize() = 0;
+    virtual WindowState state() const = 0;
     virtual void raise() = 0;
     virtual void activate() = 0;
     virtual void setEnabled(bool enabled) = 0;

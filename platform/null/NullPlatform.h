@@ -90,6 +90,7 @@ public:
     void hide() override;
     bool visible() const override { return visible_; }
     void minimize() override;
+    WindowState state() const override { return state_; }
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override { enabled_ = enabled; }
@@ -108,7 +109,6 @@ public:
 
     // What the test reads.
     int id() const { return id_; }
-    WindowState state() const { return state_; }
     const std::string& title() const { return title_; }
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }

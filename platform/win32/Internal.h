@@ -33,9 +33,38 @@ namespace platform::win32 {
 
 using Clock = TimerQueue::Clock;
 
+class Win32Platform;
 class Win32Window;
 
+// A picture's pixels, kept in the process: surfaces write them straight into
+// a window's DIB back buffer.
+class Win32Image final : public platform::Image {
+public:
+    Win32Image(Win32Platform& platform, const ImageView& pixels, std::optional<Colour> key);
+    ~Win32Image() override;
+
+    Size size() const override { return size_; }
+    const platform::Platform* owner() const override;
+
+    // Whether drawing puts the pixel there.
+    bool drawn(std::uint32_t pixel) const {
+        return (pixel >> 24) != 0 && !(key_ && (pixel & 0xffffff) == *key_);
+    }
+    const std::uint32_t* row(int y) const {
+        return pixels_.data() + std::size_t(y) * std::size_t(size_.width);
+    }
+
+private:
+    friend class Win32Platform;
+    Win32Platform* platform_;
+    Size size_;
+    std::vector<std::uint32_t> pixels_;
+    std::optional<Colour> key_;
+};
+
 class Win32Platform final : public platform::Platform {
+    friend class Win32Image;
+
 public:
     Win32Platform();
     ~Win32Platform() override;
@@ -43,11 +72,12 @@ public:
     void setApplication(std::string_view title, const ImageView& icon) override;
     std::unique_ptr<platform::Window> createWindow(const WindowOptions& options,
                                                    WindowClient& client) override;
+    std::unique_ptr<platform::Image> createImage(const ImageView& pixels,
+                                                 std::optional<Colour> key) override;
     bool handleEvent() override;
     void postQuit() override;
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
-    TimeOfDay timeOfDayUtc() const override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
@@ -82,6 +112,7 @@ private:
     bool comInitialised_ = false;
 
     std::vector<Win32Window*> windows_;
+    std::vector<Win32Image*> images_; // told when the platform ends
     TimerQueue timers_;
     bool systemTimerSet_ = false;
     bool quitPosted_ = false;
@@ -110,7 +141,7 @@ public:
     Point position() const override;
     void setClientSize(Size size) override;
     Size clientSize() const override { return size_; }
-    Rect frameExtents() const override;
+    std::optional<Edges> frameExtents() const override;
     void setShape(std::optional<std::span<const Rect>> banded) override;
     void beginMove(Button button, Point at) override;
     void setCursor(Cursor cursor) override;
@@ -169,14 +200,12 @@ public:
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
-    void drawImage(const ImageView& image, Point at) override;
-    void drawImageKeyed(const ImageView& image, Point at, Colour key) override;
+    void drawImage(const platform::Image& image, Point at) override;
     void drawLine(Point from, Point to, Colour colour) override;
     void drawText(Point at, std::string_view text, const Font& font, Colour colour) override;
     void drawFocusRect(const Rect& rect) override;
 
 private:
-    void blit(const ImageView& image, Point at, std::optional<Colour> key);
     void plot(int x, int y, Colour colour);
 
     Win32Platform& platform_;

@@ -117,6 +117,9 @@ Win32Platform::Win32Platform() {
 }
 
 Win32Platform::~Win32Platform() {
+    for (Win32Image* image : images_) {
+        image->platform_ = nullptr; // pictures in statics outlive us
+    }
     DestroyWindow(messages_);
     for (auto& [key, font] : fonts_) {
         DeleteObject(font);
@@ -156,12 +159,6 @@ void Win32Platform::addWindow(Win32Window* window) {
 
 void Win32Platform::removeWindow(Win32Window* window) {
     std::erase(windows_, window);
-}
-
-TimeOfDay Win32Platform::timeOfDayUtc() const {
-    SYSTEMTIME now{};
-    GetSystemTime(&now);
-    return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
 // The system's own box: modal to its owner, or to every window of the

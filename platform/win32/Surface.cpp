@@ -3,14 +3,16 @@
 // Everything lands in the window's back buffer, a top-down 32-bit DIB
 // section whose pixels are 0x00RRGGBB as Colour is.  Fills, lines and
 // pictures are written straight into its memory, clipped to one rectangle
-// (the painted area, narrowed by setClip): a picture skips its transparent
-// pixels (alpha 0) or those of its key colour, exactly, with no blending.
+// (the painted area, narrowed by setClip): a picture (Win32Image, the
+// pixels copied once when it is made) skips its transparent pixels (alpha
+// 0) and those of its key colour, exactly, with no blending.
 // Text and the focus rectangle are GDI's, drawn into the same buffer
 // through its memory DC with the same clip selected.  GdiFlush comes
 // before memory is touched after GDI drew, since GDI may batch.
 #include "platform/win32/Internal.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace platform::win32 {
 
@@ -45,34 +47,52 @@ void Win32Surface::fill(const Rect& area, Colour colour) {
     }
 }
 
-void Win32Surface::blit(const ImageView& image, Point at, std::optional<Colour> key) {
-    if (image.width <= 0 || image.height <= 0 || image.pixels == nullptr) {
-        return;
+Win32Image::Win32Image(Win32Platform& platform, const ImageView& pixels, std::optional<Colour> key)
+    : platform_(&platform), key_(key ? std::optional<Colour>(*key & 0xffffff) : std::nullopt) {
+    if (pixels.width > 0 && pixels.height > 0 && pixels.pixels != nullptr) {
+        size_ = {pixels.width, pixels.height};
+        pixels_.assign(pixels.pixels,
+                       pixels.pixels + std::size_t(size_.width) * std::size_t(size_.height));
     }
-    const Rect r = Rect{at.x, at.y, at.x + image.width, at.y + image.height}.intersection(clip_);
+    platform.images_.push_back(this);
+}
+
+Win32Image::~Win32Image() {
+    if (platform_ != nullptr) {
+        std::erase(platform_->images_, this);
+    }
+}
+
+const platform::Platform* Win32Image::owner() const {
+    return platform_;
+}
+
+std::unique_ptr<platform::Image> Win32Platform::createImage(const ImageView& pixels,
+                                                            std::optional<Colour> key) {
+    return std::make_unique<Win32Image>(*this, pixels, key);
+}
+
+void Win32Surface::drawImage(const platform::Image& image, Point at) {
+    if (image.owner() != &platform_) {
+        throw std::logic_error("drawing a picture that this platform did not make");
+    }
+    const auto& picture = static_cast<const Win32Image&>(image);
+    const Size size = picture.size();
+    const Rect r = Rect{at.x, at.y, at.x + size.width, at.y + size.height}.intersection(clip_);
     if (r.empty()) {
         return;
     }
     GdiFlush();
     for (int y = r.top; y < r.bottom; ++y) {
-        const std::uint32_t* from = image.pixels + std::size_t(y - at.y) * std::size_t(image.width);
+        const std::uint32_t* from = picture.row(y - at.y);
         std::uint32_t* to = bits_ + std::size_t(y) * std::size_t(size_.width);
         for (int x = r.left; x < r.right; ++x) {
             const std::uint32_t p = from[x - at.x];
-            const bool skipped = key ? (p & 0xffffff) == (*key & 0xffffff) : (p >> 24) == 0;
-            if (!skipped) {
+            if (picture.drawn(p)) {
                 to[x] = p & 0xffffff;
             }
         }
     }
-}
-
-void Win32Surface::drawImage(const ImageView& image, Point at) {
-    blit(image, at, std::nullopt);
-}
-
-void Win32Surface::drawImageKeyed(const ImageView& image, Point at, Colour key) {
-    blit(image, at, key);
 }
 
 void Win32Surface::plot(int x, int y, Colour colour) {

@@ -257,19 +257,22 @@ void Win32Window::setClientSize(Size size) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Rect Win32Window::frameExtents() const {
+// The system draws the frame itself, so it is always known: the window's
+// own, or while it is minimised what its style gives.
+std::optional<Edges> Win32Window::frameExtents() const {
     if (window_ != nullptr && !IsIconic(window_)) {
         RECT frame{}, client{};
         GetWindowRect(window_, &frame);
         GetClientRect(window_, &client);
         POINT origin{0, 0};
         ClientToScreen(window_, &origin);
-        return {origin.x - frame.left, origin.y - frame.top,
-                frame.right - (origin.x + client.right), frame.bottom - (origin.y + client.bottom)};
+        return Edges{origin.x - frame.left, origin.y - frame.top,
+                     frame.right - (origin.x + client.right),
+                     frame.bottom - (origin.y + client.bottom)};
     }
     RECT outer{0, 0, 0, 0};
     AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
-    return {-outer.left, -outer.top, outer.right, outer.bottom};
+    return Edges{-outer.left, -outer.top, outer.right, outer.bottom};
 }
 
 void Win32Window::setShape(std::optional<std::span<const Rect>> banded) {
@@ -287,7 +290,7 @@ void Win32Window::applyShape() {
         SetWindowRgn(window_, nullptr, TRUE);
         return;
     }
-    const Rect frame = frameExtents();
+    const Edges frame = frameExtents().value_or(Edges{});
     std::vector<RECT> rectangles;
     rectangles.reserve(shape_->size());
     Rect bounds;

@@ -197,6 +197,7 @@ public:
     void hide() override;
     bool visible() const override { return visible_; }
     void minimize() override;
+    WindowState state() const override { return state_; }
     void raise() override;
     void activate() override;
     void setEnabled(bool enabled) override;
