@@ -91,7 +91,7 @@ std::string replaced(std::string s, const std::string& what, const std::string& 
 }
 
 // The program's resources with one of them replaced, or removed when `bytes`
-// holds none; the program's window references are cleared when it ends.
+// holds none.
 struct Damaged {
     Damaged(const std::string& name, std::optional<Bytes> bytes) {
         resources = originals();
@@ -101,10 +101,6 @@ struct Damaged {
         else
             resources.erase(name);
         publish();
-    }
-    ~Damaged() {
-        MainForm = nullptr;
-        AboutForm = nullptr;
     }
 };
 
@@ -171,6 +167,10 @@ TEST(BadResources, AnUnreadableResourceIsAnApplicationErrorAndExitCodeOne) {
         EXPECT_EQ(title, "Application Error");
         EXPECT_EQ(texts, (std::vector<std::string>{c.message, "OK"}));
         EXPECT_EQ(shown, 0) << "windows of the program shown beside the report";
+        // A window made before the failure went with the application, and
+        // its reference with it.
+        EXPECT_EQ(MainForm, nullptr);
+        EXPECT_EQ(AboutForm, nullptr);
     }
 }
 

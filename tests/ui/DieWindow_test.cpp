@@ -196,4 +196,23 @@ TEST(DieWindow, ClosingDuringTheBlankEndsTheProgramWithNoFaceDrawn) {
     EXPECT_EQ(die::RandomSource.state(), afterFirstReveal);
 }
 
+// The program-wide window references never outlive their windows: each is
+// cleared when its window is destroyed, one by one or by the application
+// once the loop has ended.
+TEST(DieWindow, EachWindowReferenceIsClearedWhenItsWindowIsDestroyed) {
+    Program program;
+    TMainForm* const die = MainForm;
+    ASSERT_NE(die, nullptr);
+    ASSERT_NE(AboutForm, nullptr);
+    delete AboutForm;
+    EXPECT_EQ(AboutForm, nullptr);
+    EXPECT_EQ(MainForm, die) << "the die window's reference went with the dialog";
+
+    program.system.at(150, [&] { program.system.requestClose(program.dieWindow()); });
+    forms::Application->Run();
+    EXPECT_EQ(MainForm, die) << "cleared while the die window still exists";
+    program.shutDown();
+    EXPECT_EQ(MainForm, nullptr);
+}
+
 } // namespace

@@ -31,11 +31,8 @@ struct Program {
         application->CreateForm(AboutForm);
     }
     ~Program() { shutDown(); }
-    void shutDown() {
-        application.reset();
-        MainForm = nullptr;
-        AboutForm = nullptr;
-    }
+    // The application destroys both windows, which clears their references.
+    void shutDown() { application.reset(); }
 
     NullWindow& dieWindow() { return system.window(MainForm->window()); }
 

@@ -6,6 +6,12 @@ TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm(forms::TComponent* Owner) : TForm(Owner, "tumbalo1.layout") {}
 
+// The program-wide reference never points at a window that is gone.
+TMainForm::~TMainForm() {
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
 void TMainForm::declare(forms::Declarations& d) {
     d.field("CoolForm1", CoolForm1);
     d.field("Image1", Image1);

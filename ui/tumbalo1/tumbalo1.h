@@ -13,6 +13,7 @@
 class TMainForm : public forms::TForm, private die::DieView {
 public:
     explicit TMainForm(forms::TComponent* Owner);
+    ~TMainForm() override;
 
     forms::TCoolForm* CoolForm1 = nullptr;
     forms::TImage* Image1 = nullptr;
@@ -47,5 +48,5 @@ private:
     void setTimerEnabled(bool enabled) override;
 };
 
-// The die window, the application's main window.
+// The die window, the application's main window; null once it is destroyed.
 extern TMainForm* MainForm;

@@ -4,6 +4,12 @@ TAboutForm* AboutForm = nullptr;
 
 TAboutForm::TAboutForm(forms::TComponent* Owner) : TForm(Owner, "tumbaloAbout.layout") {}
 
+// The program-wide reference never points at a dialog that is gone.
+TAboutForm::~TAboutForm() {
+    if (AboutForm == this)
+        AboutForm = nullptr;
+}
+
 void TAboutForm::declare(forms::Declarations& d) {
     d.field("labelNazevProgramu", labelNazevProgramu);
     d.field("ImageIkonaProgramu", ImageIkonaProgramu);

@@ -11,6 +11,7 @@
 class TAboutForm : public forms::TForm {
 public:
     explicit TAboutForm(forms::TComponent* Owner);
+    ~TAboutForm() override;
 
     forms::TLabel* labelNazevProgramu = nullptr;
     forms::TImage* ImageIkonaProgramu = nullptr;
@@ -34,5 +35,5 @@ protected:
     void declare(forms::Declarations& d) override;
 };
 
-// The one About dialog, created at start-up.
+// The one About dialog, created at start-up; null once it is destroyed.
 extern TAboutForm* AboutForm;
