@@ -8,8 +8,7 @@ const platform::Image& Picture::image(platform::Platform& platform,
     const platform::Colour colour = key ? *key & 0xFFFFFFu : 0;
     if (!kept || kept->owner() != &platform || (key && imageCache_.key_ != colour)) {
         kept.reset(); // the old copy goes before the new one is made
-        kept = platform.createImage({width, height, pixels.data()},
-                                    key ? std::optional(colour) : std::nullopt);
+        kept = platform.createImage(view(), key ? std::optional(colour) : std::nullopt);
         if (key)
             imageCache_.key_ = colour;
     }
