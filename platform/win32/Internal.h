@@ -188,9 +188,10 @@ private:
     Size bufferSize_;
 
     bool captured_ = false;
-    int wheelDelta_ = 0;   // towards the next whole click
-    Point normalPosition_; // the last place while not minimised
-    bool ready_ = false;   // the constructor has finished
+    bool pairBroken_ = false; // minimised, hidden or disabled since the last press
+    int wheelDelta_ = 0;      // towards the next whole click
+    Point normalPosition_;    // the last place while not minimised
+    bool ready_ = false;      // the constructor has finished
 };
 
 class Win32Surface final : public platform::Surface {

@@ -210,6 +210,7 @@ void Win32Window::hide() {
         return;
     }
     visible_ = false;
+    pairBroken_ = true;
     if (captured_) {
         captured_ = false;
         ReleaseCapture();
@@ -233,6 +234,7 @@ void Win32Window::activate() {
 
 void Win32Window::setEnabled(bool enabled) {
     enabled_ = enabled;
+    pairBroken_ = true;
     EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
@@ -406,6 +408,10 @@ void Win32Window::mouseButton(Button button, bool press, bool twice, LPARAM lPar
         modifiers |= Alt;
     }
     if (press) {
+        // The system pairs presses across a minimise or a modal dialog too;
+        // a press before the window went away and one after are no double.
+        twice = twice && !pairBroken_;
+        pairBroken_ = false;
         client_.mouseDown(button, at, modifiers, twice);
     } else {
         client_.mouseUp(button, at, modifiers);
@@ -446,6 +452,9 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
     const WindowState state = kind == SIZE_MINIMIZED   ? WindowState::Minimized
                               : kind == SIZE_MAXIMIZED ? WindowState::Maximized
                                                        : WindowState::Normal;
+    if (kind == SIZE_MINIMIZED) {
+        pairBroken_ = true;
+    }
     auto alive = alive_;
     if (kind != SIZE_MINIMIZED) {
         const Size size{LOWORD(lParam), HIWORD(lParam)};

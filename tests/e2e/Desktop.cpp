@@ -139,6 +139,18 @@ bool waitUntil(const std::function<bool()>& condition, double seconds) {
     }
 }
 
+pid_t spawnQuietly(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(argv, environment, null, null);
+    close(null);
+    return pid;
+}
+
+void stopChild(pid_t& pid) {
+    stop(pid);
+}
+
 // ---- Program ---------------------------------------------------------------
 
 Program::Program(const std::string& path, const std::vector<std::string>& arguments,
@@ -394,6 +406,11 @@ void Desktop::killServer() {
 }
 
 unsigned long Desktop::findWindow(pid_t pid, double seconds) {
+    return findWindowOfClass(pid, "tumbalo", "Tumbalo", seconds);
+}
+
+unsigned long Desktop::findWindowOfClass(pid_t pid, const std::string& name,
+                                         const std::string& className, double seconds) {
     Display* d = connection_->display;
     Atom clientList = connection_->atom("_NET_CLIENT_LIST");
     Atom wmPid = connection_->atom("_NET_WM_PID");
@@ -403,8 +420,8 @@ unsigned long Desktop::findWindow(pid_t pid, double seconds) {
         if (!XGetClassHint(d, w, &hint)) {
             return false;
         }
-        bool ours = std::strcmp(hint.res_name, "tumbalo") == 0 &&
-                    std::strcmp(hint.res_class, "Tumbalo") == 0;
+        bool ours =
+            hint.res_name && hint.res_class && hint.res_name == name && hint.res_class == className;
         XFree(hint.res_name);
         XFree(hint.res_class);
         auto p = cardinals(d, w, wmPid, XA_CARDINAL);

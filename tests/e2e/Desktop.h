@@ -89,6 +89,14 @@ enum class ShapeKind { Bounding, Input };
 // connection) reports them.
 std::vector<Box> shapeRectangles(::_XDisplay* display, unsigned long window, ShapeKind kind);
 
+// Runs `argv` with `environment` ("NAME=value"...) added, its standard
+// output and error going to /dev/null; the child dies with the test process.
+pid_t spawnQuietly(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment);
+// Ends a child started here: SIGTERM, then SIGKILL if it is still there
+// after 10 s; `pid` becomes -1.
+void stopChild(pid_t& pid);
+
 class Desktop {
 public:
     // withWindowManager false gives a bare server, for tests that end it.
@@ -114,6 +122,10 @@ public:
     // _NET_WM_PID is `pid`, awaited; 0 if none shows up in time.  Without a
     // window manager: the mapped top-level window of the root.
     unsigned long findWindow(pid_t pid, double seconds = DefaultDeadline);
+    // The same for a window of another WM_CLASS (a program under Wine names
+    // its windows after the executable, "tumbalo.exe").
+    unsigned long findWindowOfClass(pid_t pid, const std::string& name,
+                                    const std::string& className, double seconds = DefaultDeadline);
     // A viewable managed top-level window of `pid` other than `except` (a
     // dialog beside the main window), awaited; 0 if none shows up in time.
     unsigned long findOtherWindow(pid_t pid, unsigned long except,

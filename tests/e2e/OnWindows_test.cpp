@@ -1,0 +1,312 @@
+// tumbalo.exe, the Windows build, under 32-bit Wine on the rig's Xvfb with
+// openbox, read back through the X server as the Linux tests read the
+// program's own windows.  Wine gives each Windows window an X window of the
+// same place and shape, named after the executable (WM_CLASS "tumbalo.exe")
+// and owned by the process the test started.  Every program here starts
+// with its wall clock frozen (Wine.h), so its first face is known.
+#include "die/Die.h"
+#include "forms/Region.h"
+#include "tests/DieWindowPlaces.h"
+#include "tests/e2e/Assets.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/e2e/Wine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace diewindow;
+using Clock = std::chrono::steady_clock;
+
+// 2026-01-01 at the given UTC time of day.
+std::time_t newYearsDayAt(int hours, int minutes) {
+    return std::time_t(1767225600) + hours * 3600 + minutes * 60;
+}
+
+// The face the die draws first when it seeds at `utc`.
+int firstFaceAt(std::time_t utc) {
+    const auto milliseconds = std::uint32_t(utc % 86400) * 1000u;
+    die::TRandomSource source([milliseconds] { return milliseconds; });
+    source.SeedFromClock();
+    return int(source.Draw(die::Faces)) + 1;
+}
+
+std::array<bool, 7> facePips(int face) {
+    std::array<bool, 7> pips{};
+    std::copy(die::FacePips[std::size_t(face - 1)].begin(),
+              die::FacePips[std::size_t(face - 1)].end(), pips.begin());
+    return pips;
+}
+
+bool isFace(const std::array<bool, 7>& pips) {
+    return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
+        return std::equal(row.begin(), row.end(), pips.begin());
+    });
+}
+
+bool isBlank(const std::array<bool, 7>& pips) {
+    return std::none_of(pips.begin(), pips.end(), [](bool shown) { return shown; });
+}
+
+class OnWindows : public ::testing::Test {
+protected:
+    void SetUp() override { start(newYearsDayAt(3, 17)); }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            desktop().requestClose(window_);
+            program_->waitForExit();
+        }
+    }
+
+    static e2e::Desktop& desktop() { return e2e::desktop(); }
+
+    void start(std::time_t utc) {
+        std::vector<std::string> environment = e2e::winePrefix().environment();
+        for (const std::string& setting : e2e::frozenClock(utc))
+            environment.push_back(setting);
+        program_ = desktop().start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
+        window_ = desktop().findWindowOfClass(program_->pid(), "tumbalo.exe", "tumbalo.exe");
+        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
+    }
+
+    std::array<int, 2> screenAt(Point p) {
+        const auto origin = desktop().position(window_);
+        return {origin[0] + p.x, origin[1] + p.y};
+    }
+    void pointAt(Point p) {
+        const auto at = screenAt(p);
+        desktop().movePointer(at[0], at[1]);
+    }
+    void clickAt(Point p, int button = 1) {
+        pointAt(p);
+        desktop().click(button);
+    }
+
+    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), window_, pipRed_); }
+    bool waitForFace(double seconds = e2e::DefaultDeadline) {
+        return e2e::waitUntil([&] { return isFace(pips()); }, seconds);
+    }
+    // Watches the die without pause for `seconds`: whether it went blank.
+    bool sawBlank(double seconds) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            if (isBlank(pips()))
+                return true;
+        }
+        return false;
+    }
+    // Does `input` and tells whether the die rolled: it went blank and then
+    // showed a face again.
+    bool rolls(const std::function<void()>& input, double watch = 10) {
+        EXPECT_TRUE(waitForFace());
+        input();
+        if (!sawBlank(watch))
+            return false;
+        EXPECT_TRUE(waitForFace()) << "blank for good";
+        return true;
+    }
+
+    void focusDie() {
+        if (desktop().focus() == window_)
+            return;
+        desktop().activate(window_);
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
+            << "the die window never got the focus";
+    }
+
+    // Opens the About dialog with its button and moves it off the die, as a
+    // user would to watch the die meanwhile.
+    unsigned long openAboutBesideTheDie() {
+        clickAt(InfoArea);
+        unsigned long about = 0;
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            about = 0;
+            for (unsigned long w : desktop().windowsOf(program_->pid()))
+                if (w != window_ && desktop().viewable(w))
+                    about = w;
+            return about != 0;
+        })) << "no About dialog; stderr: "
+            << program_->errors();
+        if (about == 0)
+            return 0;
+        // Asked again until done: a request that comes while the window
+        // manager still places the dialog may be overruled.
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            if (desktop().position(about)[0] >= AsideX)
+                return true;
+            desktop().moveWindow(about, AsideX, AsideY);
+            return false;
+        })) << "the dialog stays over the die";
+        return about;
+    }
+    static constexpr int AsideX = 800, AsideY = 600;
+
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long window_ = 0;
+    const std::uint32_t pipRed_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
+};
+
+TEST_F(OnWindows, TheDieWindowStandsAtItsPlaceCutToTheStoredShape) {
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
+    EXPECT_EQ(desktop().size(window_), (std::array<int, 2>{199, 200}));
+    const auto stored = forms::decodeMask(e2e::readAsset("skin.mask"));
+    ASSERT_TRUE(stored);
+    std::vector<e2e::Box> expected;
+    for (const forms::Rect& r : *stored)
+        expected.push_back({r.left, r.top, r.width(), r.height()});
+    // Wine sets the bounding shape only, which bounds the input too.
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+}
+
+TEST_F(OnWindows, ClicksOutsideTheShapeDoNotReachTheWindow) {
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    struct Case {
+        Point at;
+        int button;
+        const char* what;
+    };
+    for (const Case& c : {Case{{5, 5}, 1, "the roll picture's yellow corner"},
+                          Case{{121, 1}, 1, "the information area's corner"},
+                          Case{{121, 1}, 3, "the same, right button"}}) {
+        EXPECT_FALSE(rolls([&] { clickAt(c.at, c.button); }, 1.5)) << c.what;
+        EXPECT_EQ(desktop().windowsOf(program_->pid()).size(), 1u) << c.what;
+        // The watch would have seen a roll.
+        ASSERT_TRUE(rolls([&] { clickAt(RollPicture); })) << "after " << c.what;
+    }
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+struct FrozenTime {
+    int hours;
+    int minutes;
+};
+
+class OnWindowsFrozenClock : public OnWindows, public ::testing::WithParamInterface<FrozenTime> {
+protected:
+    void SetUp() override { start(newYearsDayAt(GetParam().hours, GetParam().minutes)); }
+};
+
+// Three times of day whose seeds draw three different faces.
+TEST_P(OnWindowsFrozenClock, TheFirstFaceIsTheOneTheTimeOfDaySeeds) {
+    const int face = firstFaceAt(newYearsDayAt(GetParam().hours, GetParam().minutes));
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    EXPECT_EQ(pips(), facePips(face)) << "face " << face;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThreeTimes, OnWindowsFrozenClock,
+                         ::testing::Values(FrozenTime{0, 0}, FrozenTime{3, 17}, FrozenTime{6, 17}));
+
+TEST_F(OnWindows, EveryTriggerRolls) {
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Case cases[] = {
+        {"a left click on the roll picture",
+         [&] {
+             clickAt(RollPicture);
+         }},
+        {"Enter",
+         [&] {
+             focusDie();
+             desktop().key("Return");
+         }},
+        {"a right click on the skin",
+         [&] {
+             clickAt(Skin, 3);
+         }},
+        {"a double click on the skin",
+         [&] {
+             pointAt(Skin);
+             desktop().click(1);
+             desktop().click(1);
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(rolls(c.input)) << c.what;
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// Wine hands the move to openbox; a quick click's release can beat openbox
+// to it, so the button is held until the window has followed.
+TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
+    ASSERT_TRUE(waitForFace());
+    const auto start = desktop().position(window_);
+    const auto at = screenAt(Skin);
+    constexpr int Dx = 60, Dy = 40;
+    desktop().movePointer(at[0], at[1]);
+    desktop().press(1);
+    int step = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        step = std::min(step + 1, 10);
+        desktop().movePointer(at[0] + Dx * step / 10, at[1] + Dy * step / 10);
+        return desktop().position(window_) != start;
+    })) << "the window did not follow the pointer";
+    desktop().movePointer(at[0] + Dx, at[1] + Dy);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().position(window_) == std::array<int, 2>{start[0] + Dx, start[1] + Dy};
+    })) << "the window stands at "
+        << desktop().position(window_)[0] << "," << desktop().position(window_)[1];
+    desktop().release(1);
+    // The window takes input at its new place.
+    EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{start[0] + Dx, start[1] + Dy}));
+}
+
+TEST_F(OnWindows, TheMinimiseButtonMinimisesAndTheWindowComesBack) {
+    ASSERT_TRUE(waitForFace());
+    clickAt(MinimiseArea);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; })) << "not iconic";
+    desktop().activate(window_);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(window_) == 1 && desktop().viewable(window_);
+    })) << "not restored";
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
+    ASSERT_TRUE(waitForFace());
+    clickAt(MinimiseArea);
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().wmState(window_) == 3; }))
+        << "not iconic the second time";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
+    ASSERT_TRUE(waitForFace());
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    EXPECT_EQ(desktop().textProperty(about, "_NET_WM_NAME"), "Tumbalo");
+    // Designed 241 x 200 outside, frame included; Wine's frame is its own,
+    // a few pixels off openbox's.
+    const auto frame = desktop().frameExtents(about).value_or(std::array<long, 4>{});
+    const auto inner = desktop().size(about);
+    EXPECT_NEAR(inner[0] + frame[0] + frame[1], 241, 12);
+    EXPECT_NEAR(inner[1] + frame[2] + frame[3], 200, 12);
+
+    // The die window takes no click meanwhile.
+    EXPECT_FALSE(rolls([&] { clickAt(RollPicture); }, 1.5)) << "a click on the disabled die";
+    EXPECT_TRUE(desktop().viewable(about));
+    // Enter goes to the dialog, whose OK button it clicks; the die stays.
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().focus() != window_; }));
+    EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "the Enter that closed it";
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
+        << "Enter left the dialog open";
+    // And the die window answers again: the next Enter rolls.
+    EXPECT_TRUE(rolls([&] {
+        focusDie();
+        desktop().key("Return");
+    })) << "the Enter after the dialog";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
+    ASSERT_TRUE(waitForFace());
+    clickAt(CloseArea);
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+}
+
+} // namespace

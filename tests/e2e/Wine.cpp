@@ -1,0 +1,62 @@
+#include "tests/e2e/Wine.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace e2e {
+
+namespace {
+
+// Runs a Wine tool to its end, up to `seconds`; false if it failed or ran on.
+bool runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+              double seconds) {
+    pid_t pid = spawnQuietly(argv, environment);
+    int status = -1;
+    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+    if (!ended) {
+        stopChild(pid);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+WinePrefix::WinePrefix(const std::string& display) {
+    char pattern[] = "/tmp/tumbalo-wine-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        throw std::runtime_error("cannot make a folder for the Wine prefix");
+    }
+    folder_ = pattern;
+    environment_ = {"WINEPREFIX=" + folder_, "WINEARCH=win32", "WINEDEBUG=-all",
+                    // No installer of Wine's .NET or HTML engine pops up.
+                    "WINEDLLOVERRIDES=mscoree,mshtml="};
+    std::vector<std::string> withDisplay = environment_;
+    withDisplay.push_back("DISPLAY=" + display);
+    server_ = spawnQuietly({"wineserver", "--foreground", "--persistent"}, withDisplay);
+    if (!runToEnd({"wineboot", "--init"}, withDisplay, 180)) {
+        throw std::runtime_error("wineboot could not make the prefix " + folder_);
+    }
+}
+
+WinePrefix::~WinePrefix() {
+    runToEnd({"wineserver", "--kill"}, environment_, 30);
+    stopChild(server_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+WinePrefix& winePrefix() {
+    // Made after the desktop, so ended before it: Wine's processes use its
+    // X server to the last.
+    static std::unique_ptr<WinePrefix> prefix = std::make_unique<WinePrefix>(desktop().display());
+    return *prefix;
+}
+
+std::vector<std::string> frozenClock(std::time_t utc) {
+    return {"LD_PRELOAD=" TUMBALO_FROZEN_CLOCK, "TUMBALO_E2E_FROZEN_UTC=" + std::to_string(utc)};
+}
+
+} // namespace e2e

@@ -1,0 +1,52 @@
+// Windows programs under 32-bit Wine on the rig's X server.
+//
+// A WinePrefix is a fresh Wine prefix of its own (a scratch folder), for
+// one X display: its wineserver is started persistent and in the
+// foreground, as a child of the test, and the prefix is warmed with
+// wineboot before any program runs.  Otherwise Wine's service processes,
+// started by the first program, would hold that program's output pipes open
+// and CTest would wait for them for ever; a fresh prefix takes some 8 s.
+// Programs start through Desktop::start with environment() added.  At the
+// end the prefix's own processes are ended through its wineserver
+// (wineserver -k, which knows them by their connection to it), the server
+// by its PID, and the folder is removed.  winePrefix() gives one per test
+// process, on desktop()'s display.
+//
+// frozenClock() is what a program needs to see a wall clock frozen at a
+// given second (tests/e2e/FrozenClock.cpp): Wine reads the time of day from
+// the host, so the clock is frozen there, for the one process.
+#pragma once
+
+#include "tests/e2e/Desktop.h"
+
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace e2e {
+
+class WinePrefix {
+public:
+    explicit WinePrefix(const std::string& display);
+    ~WinePrefix();
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    // WINEPREFIX, WINEARCH, WINEDEBUG and WINEDLLOVERRIDES for a program
+    // started in this prefix.
+    const std::vector<std::string>& environment() const { return environment_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    std::vector<std::string> environment_;
+    pid_t server_ = -1;
+};
+
+WinePrefix& winePrefix();
+
+// The environment that freezes a Wine program's wall clock at `utc`.
+std::vector<std::string> frozenClock(std::time_t utc);
+
+} // namespace e2e
