@@ -9,18 +9,20 @@
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
+#include "tests/e2e/DieFace.h"
 #include "tests/e2e/Wine.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using namespace diewindow;
-using Clock = std::chrono::steady_clock;
 
 // 2026-01-01 at the given UTC time of day.
 std::time_t newYearsDayAt(int hours, int minutes) {
@@ -42,16 +44,6 @@ std::array<bool, 7> facePips(int face) {
     return pips;
 }
 
-bool isFace(const std::array<bool, 7>& pips) {
-    return std::any_of(die::FacePips.begin(), die::FacePips.end(), [&](const auto& row) {
-        return std::equal(row.begin(), row.end(), pips.begin());
-    });
-}
-
-bool isBlank(const std::array<bool, 7>& pips) {
-    return std::none_of(pips.begin(), pips.end(), [](bool shown) { return shown; });
-}
-
 class OnWindows : public ::testing::Test {
 protected:
     void SetUp() override { start(newYearsDayAt(3, 17)); }
@@ -71,6 +63,7 @@ protected:
         program_ = desktop().start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
         window_ = desktop().findWindowOfClass(program_->pid(), "tumbalo.exe", "tumbalo.exe");
         ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
+        face_.emplace(desktop(), window_);
     }
 
     std::array<int, 2> screenAt(Point p) {
@@ -86,28 +79,10 @@ protected:
         desktop().click(button);
     }
 
-    std::array<bool, 7> pips() { return e2e::pipsShown(desktop(), window_, pipRed_); }
-    bool waitForFace(double seconds = e2e::DefaultDeadline) {
-        return e2e::waitUntil([&] { return isFace(pips()); }, seconds);
-    }
-    // Watches the die without pause for `seconds`: whether it went blank.
-    bool sawBlank(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < until) {
-            if (isBlank(pips()))
-                return true;
-        }
-        return false;
-    }
-    // Does `input` and tells whether the die rolled: it went blank and then
-    // showed a face again.
+    bool waitForFace(double seconds = e2e::DefaultDeadline) { return face_->waitForFace(seconds); }
+    bool sawBlank(double seconds) { return face_->sawBlank(seconds); }
     bool rolls(const std::function<void()>& input, double watch = 10) {
-        EXPECT_TRUE(waitForFace());
-        input();
-        if (!sawBlank(watch))
-            return false;
-        EXPECT_TRUE(waitForFace()) << "blank for good";
-        return true;
+        return face_->rolls(input, watch);
     }
 
     void focusDie() {
@@ -147,7 +122,7 @@ protected:
 
     std::unique_ptr<e2e::Program> program_;
     unsigned long window_ = 0;
-    const std::uint32_t pipRed_ = e2e::asset("pip.png").at(12, 12) & 0xFFFFFF;
+    std::optional<e2e::DieFace> face_; // of window_
 };
 
 TEST_F(OnWindows, TheDieWindowStandsAtItsPlaceCutToTheStoredShape) {
@@ -195,11 +170,17 @@ protected:
 TEST_P(OnWindowsFrozenClock, TheFirstFaceIsTheOneTheTimeOfDaySeeds) {
     const int face = firstFaceAt(newYearsDayAt(GetParam().hours, GetParam().minutes));
     ASSERT_TRUE(waitForFace()) << "no first face";
-    EXPECT_EQ(pips(), facePips(face)) << "face " << face;
+    EXPECT_EQ(face_->face(), facePips(face)) << "face " << face;
 }
 
 INSTANTIATE_TEST_SUITE_P(AtThreeTimes, OnWindowsFrozenClock,
-                         ::testing::Values(FrozenTime{0, 0}, FrozenTime{3, 17}, FrozenTime{6, 17}));
+                         ::testing::Values(FrozenTime{0, 0}, FrozenTime{3, 17}, FrozenTime{6, 17}),
+                         [](const ::testing::TestParamInfo<FrozenTime>& time) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "At%02d%02dUtc", time.param.hours,
+                                           time.param.minutes);
+                             return std::string(name);
+                         });
 
 TEST_F(OnWindows, EveryTriggerRolls) {
     ASSERT_TRUE(waitForFace()) << "no first face";

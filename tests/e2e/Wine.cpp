@@ -31,8 +31,9 @@ WinePrefix::WinePrefix(const std::string& display) {
     }
     folder_ = pattern;
     environment_ = {"WINEPREFIX=" + folder_, "WINEARCH=win32", "WINEDEBUG=-all",
-                    // No installer of Wine's .NET or HTML engine pops up.
-                    "WINEDLLOVERRIDES=mscoree,mshtml="};
+                    // Wine adds no menu entries for what it runs and installs neither its
+                    // .NET nor its HTML engine.
+                    "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d"};
     std::vector<std::string> withDisplay = environment_;
     withDisplay.push_back("DISPLAY=" + display);
     server_ = spawnQuietly({"wineserver", "--foreground", "--persistent"}, withDisplay);
