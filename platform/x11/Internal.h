@@ -115,6 +115,10 @@ public:
     unsigned long pixel(Colour colour) const;
     // Made when first asked for: cursors load Xlib's cursor theme support.
     ::Cursor cursor(Cursor cursor);
+    // A window manager owns the screen's WM_Sn selection, as every one
+    // since ICCCM 2.0 does.  Without one, nobody but us gives our windows
+    // the keyboard focus.
+    bool windowManagerRuns() const;
     // The window manager lists `atom` in the root's _NET_SUPPORTED.  Read
     // once per turn of the loop: the calls of one handler share one read.
     bool windowManagerSupports(Atom atom) const;
@@ -156,6 +160,7 @@ private:
     Colormap colormap_ = None;
     XRenderPictFormat* visualFormat_ = nullptr;
     Atoms atoms_{};
+    Atom windowManagerSelection_ = None;
     bool hasShape_ = false;
     int pixelsPerInch_ = 96;
     int redShift_ = 0, greenShift_ = 0, blueShift_ = 0;
@@ -278,6 +283,8 @@ private:
     // Shown but not mapped: the window manager has not carried out our map
     // yet, or has unmapped the window without minimising it.
     bool mapped_ = false;
+    // Activated before it could be seen: takes the focus at its first exposure.
+    bool focusWhenSeen_ = false;
     std::optional<Clock::time_point> remapAt_;
     Clock::duration remapWait_{};
     Rect damage_;  // to be painted by the client, then copied

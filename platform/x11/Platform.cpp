@@ -193,12 +193,20 @@ X11Platform::X11Platform() {
     };
     constexpr int atomCount = sizeof names / sizeof names[0];
     static_assert(sizeof(Atoms) == atomCount * sizeof(Atom));
-    Atom interned[atomCount];
-    XInternAtoms(display_, const_cast<char**>(names), atomCount, False, interned);
+    // With the window manager's selection of this screen, in the same trip.
+    std::string selection = "WM_S" + std::to_string(screen_);
+    char* asked[atomCount + 1];
+    for (int i = 0; i < atomCount; ++i) {
+        asked[i] = const_cast<char*>(names[i]);
+    }
+    asked[atomCount] = selection.data();
+    Atom interned[atomCount + 1];
+    XInternAtoms(display_, asked, atomCount + 1, False, interned);
     Atom* slots = &atoms_.WM_PROTOCOLS;
     for (int i = 0; i < atomCount; ++i) {
         slots[i] = interned[i];
     }
+    windowManagerSelection_ = interned[atomCount];
 
     XSetWindowAttributes attributes{};
     attributes.colormap = colormap_;
@@ -292,6 +300,10 @@ unsigned long X11Platform::pixel(Colour colour) const {
     unsigned long r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
     return ((r << redShift_) & visual_->red_mask) | ((g << greenShift_) & visual_->green_mask) |
            ((b << blueShift_) & visual_->blue_mask);
+}
+
+bool X11Platform::windowManagerRuns() const {
+    return XGetSelectionOwner(display_, windowManagerSelection_) != None;
 }
 
 bool X11Platform::windowManagerSupports(Atom atom) const {

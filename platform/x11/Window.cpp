@@ -10,6 +10,8 @@
 // and reported to the client when they change.  Pointer input off the
 // window's shape, which the server still sends while a press holds the
 // pointer for the window, is dropped unless the window took the capture.
+// Where no window manager runs, a window takes the keyboard focus itself
+// when it is activated (once it can be seen) and when it is clicked.
 #include "platform/x11/Internal.h"
 
 #include <X11/Xatom.h>
@@ -365,6 +367,7 @@ void X11Window::hide() {
     viewable_ = false;
     firstPaintDue_ = false;
     remapAt_.reset();
+    focusWhenSeen_ = false;
     XWithdrawWindow(display, window_, platform_.screen());
     XFlush(display);
 }
@@ -389,6 +392,8 @@ void X11Window::activate() {
                    {SourceApplication, long(platform_.lastInputTime()), 0});
     } else if (viewable_) {
         XSetInputFocus(display, window_, RevertToParent, CurrentTime);
+    } else {
+        focusWhenSeen_ = true; // the focus can go only to a viewable window
     }
     XFlush(display);
 }
@@ -642,6 +647,12 @@ void X11Window::handle(XEvent& event) {
         const XExposeEvent& e = event.xexpose;
         Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
         viewable_ = true;
+        if (focusWhenSeen_) {
+            focusWhenSeen_ = false;
+            if (enabled_) {
+                XSetInputFocus(platform_.display(), window_, RevertToParent, CurrentTime);
+            }
+        }
         if (bufferPainted_) {
             exposed_ = unite(exposed_, r);
         } else {
@@ -845,6 +856,10 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
             client_.pressedWhileDisabled();
         }
         return;
+    }
+    // Without a window manager nobody else gives the focus on a click.
+    if (press && !active_ && !platform_.windowManagerRuns()) {
+        XSetInputFocus(platform_.display(), window_, RevertToParent, event.time);
     }
     if (!press) {
         // The server hands us the release of every press it saw on the

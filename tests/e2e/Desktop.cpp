@@ -654,6 +654,11 @@ unsigned long Desktop::focus() {
     return focused;
 }
 
+void Desktop::setFocus(unsigned long window) {
+    XSetInputFocus(connection_->display, window, RevertToNone, CurrentTime);
+    XSync(connection_->display, False);
+}
+
 void Desktop::activate(unsigned long window) {
     // Source 2: from a pager or taskbar, the user's wish.
     connection_->sendToRoot(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});

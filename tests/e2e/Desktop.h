@@ -158,6 +158,9 @@ public:
     longProperty(unsigned long window, const std::string& name, std::string* typeName = nullptr);
     // The window with the keyboard focus.
     unsigned long focus();
+    // Gives the keyboard focus to `window` itself (0: to no window), as
+    // another program may.
+    void setFocus(unsigned long window);
     // Asks the window manager to activate the window, as a taskbar would
     // (_NET_ACTIVE_WINDOW); this also brings a minimised window back.
     void activate(unsigned long window);

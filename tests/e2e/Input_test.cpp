@@ -285,6 +285,55 @@ TEST(InputWithoutWindowManager, DraggingTheSkinMovesTheWindowByTheDragsDistance)
     EXPECT_EQ(program->waitForExit(0), std::nullopt);
 }
 
+// Without a window manager nobody else gives the program's windows the
+// keyboard focus: a window takes it when it is shown or clicked.  The keys
+// go in with the pointer off the program's windows, where they would
+// otherwise go nowhere.
+class FocusWithoutWindowManager : public Input {
+protected:
+    void SetUp() override { startOn(bare_); }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            clickAt(CloseArea);
+            EXPECT_EQ(program_->waitForExit(), 0);
+        }
+    }
+    void pointOff() { bare_.movePointer(5, 5); }
+    bool focused(unsigned long window) {
+        return e2e::waitUntil([&] { return bare_.focus() == window; });
+    }
+
+    e2e::Desktop bare_{false};
+};
+
+TEST_F(FocusWithoutWindowManager, TheShownOrClickedWindowTakesItForItsKeys) {
+    ASSERT_TRUE(focused(window_)) << "the shown die window has not the focus";
+    pointOff();
+    EXPECT_TRUE(face_->rolls([&] { bare_.key("Return"); })) << "Enter";
+
+    // The About dialog, shown, takes it; its Enter closes it, and the die
+    // has the focus back.
+    clickAt(InfoArea);
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        about = bare_.focus();
+        const auto pid = about > 1 ? bare_.longProperty(about, "_NET_WM_PID") : std::nullopt;
+        return about != window_ && pid && pid->size() == 1 && pid_t((*pid)[0]) == program_->pid() &&
+               bare_.viewable(about);
+    })) << "the About dialog has not the focus";
+    pointOff();
+    bare_.key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] { return !bare_.viewable(about); })) << "Enter in the dialog";
+    EXPECT_TRUE(focused(window_));
+
+    // Clicked while another program has the focus.
+    bare_.setFocus(0);
+    EXPECT_TRUE(face_->rolls([&] { clickAt(Skin, 3); })) << "a right click on the skin";
+    EXPECT_TRUE(focused(window_)) << "the clicked die window has not the focus";
+    pointOff();
+    EXPECT_TRUE(face_->rolls([&] { bare_.key("Return"); })) << "Enter after the click";
+}
+
 TEST_F(Input, ThePointerIsTheHandOverTheRollPictureAndTheArrowOverAPipAndTheSkin) {
     showSlot1();
     struct Case {
