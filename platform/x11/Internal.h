@@ -245,6 +245,7 @@ private:
     void setIconProperty(const std::vector<unsigned long>& icon);
     void writeNetWmState();
     void endFallbackMove();
+    std::vector<Atom> netWmStates() const;
     WindowState readState() const;
     Point clientOrigin() const;
     // Whether a client point lies on the window: its client area, and its
@@ -271,6 +272,9 @@ private:
     bool modal_ = false;
     bool reparented_ = false;
     WindowState state_ = WindowState::Normal;
+    // The _NET_WM_STATE maximising the window had when it was last hidden,
+    // to be asked for again once it is shown.
+    std::vector<Atom> keptStates_;
     std::optional<Point> reportedPosition_;
 
     // Back buffer and what is pending for the screen.

@@ -19,6 +19,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -276,9 +277,16 @@ void X11Window::setEnabled(bool enabled) {
 
 // The states the window asks for when it is mapped.  A window manager drops
 // _NET_WM_STATE when a window is withdrawn, so each showing writes it anew.
+// The maximising the user left the window in is asked for once the window
+// manager has mapped it, so that it knows the size to restore it to (a
+// window mapped maximised has none); without a window manager that reads
+// the requests it goes into the property.
 void X11Window::writeNetWmState() {
     const Atoms& atoms = platform_.atoms();
     std::vector<Atom> states;
+    if (!platform_.windowManagerSupports(atoms.NET_WM_STATE)) {
+        states = std::exchange(keptStates_, {});
+    }
     if (skipTaskbar_) {
         states.push_back(atoms.NET_WM_STATE_SKIP_TASKBAR);
     }
@@ -362,6 +370,17 @@ void X11Window::hide() {
         captured_ = false;
         move_.active = false;
         XUngrabPointer(display, CurrentTime);
+    }
+    // Unless the states of the last showing were never asked for (hidden
+    // before the window manager mapped it), keep the maximising it has.
+    if (keptStates_.empty()) {
+        const Atoms& atoms = platform_.atoms();
+        for (Atom state : netWmStates()) {
+            if (state == atoms.NET_WM_STATE_MAXIMIZED_VERT ||
+                state == atoms.NET_WM_STATE_MAXIMIZED_HORZ) {
+                keptStates_.push_back(state);
+            }
+        }
     }
     visible_ = false;
     viewable_ = false;
@@ -604,6 +623,24 @@ void X11Window::repaint() {
     XFlush(platform_.display());
 }
 
+std::vector<Atom> X11Window::netWmStates() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> states;
+    if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_WM_STATE, 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            states.assign(atoms, atoms + count);
+        }
+        XFree(data);
+    }
+    return states;
+}
+
 WindowState X11Window::readState() const {
     ::Display* display = platform_.display();
     const Atoms& atoms = platform_.atoms();
@@ -620,19 +657,10 @@ WindowState X11Window::readState() const {
         }
         XFree(data);
     }
-    data = nullptr;
-    if (XGetWindowProperty(display, window_, atoms.NET_WM_STATE, 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 32) {
-            const Atom* states = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count; ++i) {
-                hidden |= states[i] == atoms.NET_WM_STATE_HIDDEN;
-                vertical |= states[i] == atoms.NET_WM_STATE_MAXIMIZED_VERT;
-                horizontal |= states[i] == atoms.NET_WM_STATE_MAXIMIZED_HORZ;
-            }
-        }
-        XFree(data);
+    for (Atom state : netWmStates()) {
+        hidden |= state == atoms.NET_WM_STATE_HIDDEN;
+        vertical |= state == atoms.NET_WM_STATE_MAXIMIZED_VERT;
+        horizontal |= state == atoms.NET_WM_STATE_MAXIMIZED_HORZ;
     }
     if (iconic || hidden) {
         return WindowState::Minimized;
@@ -664,6 +692,14 @@ void X11Window::handle(XEvent& event) {
         mapped_ = true;
         remapAt_.reset();
         remapWait_ = RemapAfter;
+        if (!keptStates_.empty()) {
+            constexpr long Add = 1;
+            const std::vector<Atom> states = std::exchange(keptStates_, {});
+            sendToRoot(
+                platform_, window_, atoms.NET_WM_STATE,
+                {Add, long(states[0]), states.size() > 1 ? long(states[1]) : 0, SourceApplication});
+            XFlush(platform_.display());
+        }
         break;
     case UnmapNotify:
         viewable_ = false;
@@ -778,7 +814,9 @@ void X11Window::handleProperty(const XPropertyEvent& event) {
         fitIntoOuterSize();
         return;
     }
-    if (event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) {
+    // A hidden window keeps the state it was left in; the window manager's
+    // clearing it on withdrawal is no change of the user's.
+    if ((event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) || !visible_) {
         return;
     }
     WindowState state = readState();

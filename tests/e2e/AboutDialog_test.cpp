@@ -389,6 +389,65 @@ TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
+// Maximised, by the window manager's title bar or by _NET_WM_STATE, closed
+// with Enter and opened again, the dialog comes back maximised; undone, it
+// goes back to the size it had before.
+TEST_F(AboutDialog, OpensAgainMaximisedWhenItWasLeftSoAndRestoresToItsSizeBefore) {
+    const auto maximised = [&] {
+        const auto state = desktop().netWmState(about_);
+        return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") +
+                   std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") ==
+               2;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> maximise;
+    } ways[] = {
+        {"_NET_WM_STATE",
+         [&] {
+             desktop().setMaximized(about_, true);
+         }},
+        {"a double click on the title bar",
+         [&] {
+             const auto origin = desktop().position(about_);
+             const auto frame = desktop().frameExtents(about_).value_or(std::array<long, 4>{});
+             desktop().movePointer(origin[0] + 60, origin[1] - int(frame[2]) / 2);
+             desktop().click(1);
+             desktop().click(1);
+         }},
+    };
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().frameExtents(about_).has_value(); }));
+    const std::array<int, 2> normal = desktop().size(about_);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+        way.maximise();
+        ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about_) != normal; }))
+            << ::testing::PrintToString(desktop().netWmState(about_));
+        const std::array<int, 2> big = desktop().size(about_);
+        EXPECT_GT(big[0], normal[0]);
+        EXPECT_GT(big[1], normal[1]);
+
+        desktop().key("Return");
+        ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }));
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
+        open();
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            return desktop().viewable(about_) && maximised() && desktop().size(about_) == big;
+        })) << "opened again unmaximised: "
+            << ::testing::PrintToString(desktop().netWmState(about_)) << ", "
+            << desktop().size(about_)[0] << "x" << desktop().size(about_)[1];
+
+        desktop().setMaximized(about_, false);
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            return !maximised() && desktop().size(about_) == normal;
+        })) << "restored to "
+            << desktop().size(about_)[0] << "x" << desktop().size(about_)[1] << ", not "
+            << normal[0] << "x" << normal[1];
+    }
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
 // Minimised from its title bar, the dialog has no taskbar entry and the die
 // window is disabled.  A window manager that minimises the dialog alone
 // leaves the die window up: a press on it brings the dialog back.  Openbox
