@@ -214,6 +214,12 @@ def check_manifest(exe: str) -> None:
         return
     root = ET.fromstring(run("wrestool", "-x", "--raw", "-t", "24", "-n", "1", exe))
     asm_v3 = "{urn:schemas-microsoft-com:asm.v3}"
+    identity = root.find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+    check(identity is not None and (identity.get("name"), identity.get("version"),
+                                    identity.get("processorArchitecture"), identity.get("type"))
+          == ("Tumbalo", "1.1.0.0", "x86", "win32"),
+          f"the manifest names {None if identity is None else identity.attrib}, "
+          "not Tumbalo 1.1.0.0 for x86")
     settings = {el.tag.split("}")[1]: (el.text or "").strip()
                 for el in root.iter() if el.tag.endswith(("}dpiAware", "}dpiAwareness"))}
     check(settings.get("dpiAwareness", "").split(",")[0].strip() == "PerMonitorV2",
