@@ -1,18 +1,35 @@
 // The window-system boundary.
 //
 // Everything the form layer needs of a window system, and no more: top-level
-// windows, a drawing surface lent to a window while it paints, input handed to
-// the window's WindowClient, one event loop that can be entered again (modal
-// dialogs run it from inside a handler), periodic timers,
-// the desktop shell and the monitors.  No type of any operating system appears
-// here.  Each backend (x11/, null/) implements these classes behind its own
-// factory; app/ picks one.
+// windows, pictures the window system keeps (createImage once, drawn any
+// number of times), a drawing surface lent to a window while it paints,
+// input handed to the window's WindowClient, one event loop that can be
+// entered again (modal dialogs run it from inside a handler), periodic
+// timers, the desktop shell and the monitors.  No type of any operating
+// system appears here.  Each backend (x11/, win32/, null/) implements these
+// classes behind its own factory; app/ picks one.
 //
-// Event order, which the form layer relies on: input is handed out first, in
-// the order it came; a window's pending repaint is done when no input is
-// waiting; a due timer ticks only when neither input nor a repaint is waiting.
-// A timer started before a window is first shown never ticks before that
-// window's first paint.
+// The event order, which the form layer relies on and every backend keeps
+// (tests/platform/EventOrder.h runs the same cases on each backend):
+//  - handleEvent() does one thing per call.  A posted quit is taken before
+//    anything else: that call returns false and handles nothing more.
+//  - Input is handed out first, in the order it came.
+//  - A window's pending repaint is done when no input is waiting.
+//  - A due timer ticks only when neither input nor a repaint is waiting, one
+//    tick per call; of several due, the one due first, ties in the order
+//    they were started.  A timer that fell behind ticks once, its next tick
+//    a whole period later (platform/TimerQueue.h keeps this for all).
+//  - A timer started before a window is first shown never ticks before that
+//    window's first paint.
+//  - A client may run handleEvent() again from inside any call (a modal
+//    loop), and may destroy the window it was called for: the backend holds
+//    nothing across a call into a client.
+//  - startTimer() answers 0 when no timer can be had.
+//  - beginMove() may return at once, the move going on in the window
+//    system, or only after the button's release, having run the window
+//    system's own loop meanwhile (a nested loop: input, repaints and ticks
+//    go on inside it).  Whether the release itself then reaches the client,
+//    and when, is the window system's matter.
 #pragma once
 
 #include <algorithm>
@@ -220,6 +237,7 @@ public:
     virtual void setShape(std::optional<std::span<const Rect>> banded) = 0;
     // Starts the window system's interactive move from a press of `button`
     // at `at`; the window follows the pointer until the button is released.
+    // May return only after the release (see the event order above).
     virtual void beginMove(Button button, Point at) = 0;
     virtual void setCursor(Cursor cursor) = 0;
     virtual void invalidate(const Rect& area) = 0;

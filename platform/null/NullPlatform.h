@@ -25,6 +25,7 @@
 #include "platform/Platform.h"
 #include "platform/TimerQueue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -238,6 +239,10 @@ public:
     void after(std::int64_t delay, std::function<void()> action) {
         at(now_ + delay, std::move(action));
     }
+
+    // The program is busy for `milliseconds`: the clock moves on and nothing
+    // is handled meanwhile.
+    void busy(std::int64_t milliseconds) { now_ += std::max<std::int64_t>(0, milliseconds); }
 
     // Handles everything due now without moving the clock; false when a quit
     // is pending (left for the loop to take).

@@ -1,0 +1,303 @@
+// The cases of the event-order contract; see EventOrder.h.
+#include "tests/platform/EventOrder.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace contract {
+
+using namespace std::chrono_literals;
+using platform::Point;
+
+using Log = std::vector<std::string>;
+
+// Generous: a loaded two-core machine, a real server.  On the headless
+// backend this is virtual time.
+constexpr auto Deadline = 30s;
+
+constexpr Point Inside{40, 30};
+
+namespace {
+
+// What the window is told, as far as the contract orders it.
+class Recorder final : public platform::WindowClient {
+public:
+    explicit Recorder(Log& log) : log_(log) {}
+    void paint(platform::Surface& surface, const platform::Rect& area) override {
+        surface.fill(area, 0x336699);
+        log_.push_back("paint");
+    }
+    void mouseDown(platform::Button, Point, platform::Modifiers, bool) override {
+        log_.push_back("down");
+    }
+    void mouseUp(platform::Button, Point, platform::Modifiers) override { log_.push_back("up"); }
+    void mouseMove(Point, platform::Modifiers) override {}
+    void wheel(int, Point, platform::Modifiers) override {}
+    void keyDown(platform::Key, char32_t, platform::Modifiers) override {}
+    void keyUp(platform::Key, platform::Modifiers) override {}
+    void activated(bool) override {}
+    void closeRequested() override {}
+    void stateChanged(platform::WindowState) override {}
+    void moved(Point) override {}
+    void resized(platform::Size) override {}
+    void captureLost() override {}
+    void pressedWhileDisabled() override {}
+
+private:
+    Log& log_;
+};
+
+// A timer's client that logs "tick <name>" and runs `then`, if any.
+class Ticker final : public platform::TimerClient {
+public:
+    Ticker(Log& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void tick() override {
+        ++ticks;
+        log_.push_back("tick " + name_);
+        if (then)
+            then();
+    }
+    int ticks = 0;
+    std::function<void()> then;
+
+private:
+    Log& log_;
+    std::string name_;
+};
+
+class Watchdog final : public platform::TimerClient {
+public:
+    void tick() override { fired = true; }
+    bool fired = false;
+};
+
+} // namespace
+
+// A backend with one frameless window on it and the loop run as the cases
+// need it.  The watchdog ends any wait that the backend never satisfies.
+class Rig {
+public:
+    explicit Rig(EventOrderBackend& backend)
+        : backend_(backend), platform_(backend.platform()), recorder_(log) {
+        watchdog_ = platform_.startTimer(int(std::chrono::milliseconds(Deadline).count()), dog_);
+    }
+    ~Rig() {
+        window.reset();
+        platform_.stopTimer(watchdog_);
+    }
+
+    void makeWindow() {
+        platform::WindowOptions options;
+        options.title = "Event order";
+        options.position = {200, 150};
+        options.clientSize = {120, 100};
+        options.decorated = false;
+        options.resizable = false;
+        window = platform_.createWindow(options, recorder_);
+    }
+    // Made, shown and painted once; the log starts empty.
+    void showPainted() {
+        makeWindow();
+        window->show();
+        ASSERT_TRUE(until([&] { return seen("paint"); })) << "the window was never painted";
+        log.clear();
+    }
+
+    // Runs the loop until `done` holds; false if the deadline came first.
+    bool until(const std::function<bool()>& done) {
+        while (!done()) {
+            if (dog_.fired)
+                return false;
+            platform_.handleEvent();
+        }
+        return true;
+    }
+    bool expired() const { return dog_.fired; }
+    bool seen(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    std::ptrdiff_t count(const std::string& line) const {
+        return std::count(log.begin(), log.end(), line);
+    }
+    // The log without repeated paints, which a real window system may add
+    // (an Expose after a focus change): only the first of a run counts.
+    Log firsts() const {
+        Log out;
+        for (const std::string& line : log)
+            if (std::find(out.begin(), out.end(), line) == out.end())
+                out.push_back(line);
+        return out;
+    }
+
+    EventOrderBackend& backend_;
+    platform::Platform& platform_;
+    Log log;
+    std::unique_ptr<platform::Window> window;
+
+private:
+    Recorder recorder_;
+    Watchdog dog_;
+    platform::TimerId watchdog_ = 0;
+};
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param.name;
+}
+
+EventOrder::EventOrder() = default;
+EventOrder::~EventOrder() = default;
+
+void EventOrder::SetUp() {
+    backend_ = GetParam().make();
+    ASSERT_NE(backend_, nullptr);
+    rig_ = std::make_unique<Rig>(*backend_);
+}
+
+void EventOrder::TearDown() {
+    rig_.reset();
+    backend_.reset();
+}
+
+namespace {
+
+TEST_P(EventOrder, InputThatIsWaitingGoesBeforeAPendingRepaint) {
+    rig().showPainted();
+    rig().window->invalidate({0, 0, 120, 100});
+    backend().click(*rig().window, Inside);
+    ASSERT_TRUE(rig().until([&] { return rig().seen("up") && rig().seen("paint"); }));
+    EXPECT_EQ(rig().firsts(), (Log{"down", "up", "paint"}));
+}
+
+TEST_P(EventOrder, APendingRepaintGoesBeforeADueTick) {
+    rig().showPainted();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(1, ticker);
+    ticker.then = [&] {
+        platform().stopTimer(id);
+    };
+    rig().window->invalidate({0, 0, 120, 100});
+    backend().busy(20ms); // the tick is due
+    ASSERT_TRUE(rig().until([&] { return ticker.ticks > 0; }));
+    EXPECT_EQ(rig().firsts(), (Log{"paint", "tick a"}));
+}
+
+TEST_P(EventOrder, InputThatIsWaitingGoesBeforeADueTick) {
+    rig().showPainted();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(1, ticker);
+    ticker.then = [&] {
+        platform().stopTimer(id);
+    };
+    backend().click(*rig().window, Inside);
+    backend().busy(20ms);
+    ASSERT_TRUE(rig().until([&] { return ticker.ticks > 0 && rig().seen("up"); }));
+    EXPECT_EQ(rig().firsts(), (Log{"down", "up", "tick a"}));
+}
+
+TEST_P(EventOrder, ATimerStartedBeforeAWindowIsFirstShownTicksOnlyAfterItsFirstPaint) {
+    rig().makeWindow();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(1, ticker);
+    ticker.then = [&] {
+        platform().stopTimer(id);
+    };
+    backend().busy(20ms); // due before the window is even shown
+    rig().window->show();
+    ASSERT_TRUE(rig().until([&] { return ticker.ticks > 0; }));
+    EXPECT_EQ(rig().firsts(), (Log{"paint", "tick a"}));
+}
+
+TEST_P(EventOrder, EachCallHandlesAtMostOneTickAndDueTicksGoInStartOrder) {
+    rig().showPainted();
+    Ticker a(rig().log, "a"), b(rig().log, "b");
+    const platform::TimerId ida = platform().startTimer(1, a);
+    const platform::TimerId idb = platform().startTimer(1, b);
+    a.then = [&] {
+        platform().stopTimer(ida);
+    };
+    b.then = [&] {
+        platform().stopTimer(idb);
+    };
+    backend().busy(20ms); // both are due
+    int mostInOneCall = 0;
+    while ((a.ticks == 0 || b.ticks == 0) && !rig().expired()) {
+        const int before = a.ticks + b.ticks;
+        platform().handleEvent();
+        mostInOneCall = std::max(mostInOneCall, a.ticks + b.ticks - before);
+    }
+    ASSERT_FALSE(rig().expired()) << "the ticks never came";
+    EXPECT_EQ(mostInOneCall, 1);
+    EXPECT_EQ(rig().firsts(), (Log{"tick a", "tick b"}));
+}
+
+TEST_P(EventOrder, ATimerThatFellBehindTicksOnceAndThenAWholePeriodLater) {
+    rig().showPainted();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(50, ticker);
+    backend().busy(320ms); // six periods missed
+    std::chrono::milliseconds first{}, second{};
+    ASSERT_TRUE(rig().until([&] { return ticker.ticks == 1; }));
+    first = backend().now();
+    ASSERT_TRUE(rig().until([&] { return ticker.ticks == 2; }));
+    second = backend().now();
+    platform().stopTimer(id);
+    // A millisecond of slack: the clock is read a moment after the tick.
+    EXPECT_GE((second - first).count(), 49) << "the missed ticks came as a burst";
+}
+
+TEST_P(EventOrder, APostedQuitIsTakenBeforeAnythingElse) {
+    rig().showPainted();
+    rig().window->invalidate({0, 0, 120, 100});
+    backend().click(*rig().window, Inside);
+    platform().postQuit();
+    EXPECT_FALSE(platform().handleEvent());
+    EXPECT_EQ(rig().log, Log{}) << "handled something with the quit";
+    ASSERT_TRUE(rig().until([&] { return rig().seen("up") && rig().seen("paint"); }));
+    EXPECT_EQ(rig().firsts(), (Log{"down", "up", "paint"}));
+}
+
+// A modal dialog runs the loop from inside a handler: input and ticks go on
+// there, and the outer loop goes on afterwards.
+TEST_P(EventOrder, AHandlerMayRunTheLoopAgain) {
+    rig().showPainted();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(1, ticker);
+    ticker.then = [&] {
+        platform().stopTimer(id);
+        backend().click(*rig().window, Inside);
+        rig().until([&] { return rig().seen("up"); });
+        rig().log.push_back("inner loop ends");
+    };
+    ASSERT_TRUE(rig().until([&] { return rig().seen("inner loop ends"); }));
+    rig().window->invalidate({0, 0, 120, 100});
+    ASSERT_TRUE(rig().until([&] { return rig().seen("paint"); }));
+    EXPECT_EQ(rig().firsts(), (Log{"tick a", "down", "up", "inner loop ends", "paint"}));
+}
+
+// The supply of timers ends somewhere, and startTimer says so with 0 (the
+// form layer's "Not enough timers available"); a stopped timer gives one back.
+TEST_P(EventOrder, WhenNoTimerCanBeHadStartTimerGivesZero) {
+    Ticker ticker(rig().log, "never");
+    std::vector<platform::TimerId> ids;
+    constexpr std::size_t Bound = 100'000;
+    for (std::size_t i = 0; i < Bound; ++i) {
+        const platform::TimerId id = platform().startTimer(3'600'000, ticker);
+        if (id == 0)
+            break;
+        ids.push_back(id);
+    }
+    ASSERT_LT(ids.size(), Bound) << "the supply of timers never ran out";
+    EXPECT_EQ(platform().startTimer(3'600'000, ticker), 0u);
+    platform().stopTimer(ids.back());
+    ids.pop_back();
+    const platform::TimerId again = platform().startTimer(3'600'000, ticker);
+    EXPECT_NE(again, 0u);
+    ids.push_back(again);
+    for (platform::TimerId id : ids)
+        platform().stopTimer(id);
+    EXPECT_EQ(ticker.ticks, 0);
+}
+
+} // namespace
+} // namespace contract
