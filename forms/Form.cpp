@@ -2,6 +2,7 @@
 
 #include "forms/Application.h"
 #include "forms/Binder.h"
+#include "forms/Placement.h"
 #include "forms/Resources.h"
 #include "forms/Scale.h"
 
@@ -43,24 +44,7 @@ unsigned buttonBit(TMouseButton button) {
 }
 
 platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-// The monitor holding most of `r`; the first one when none holds any of it.
-const platform::Rect* monitorOf(const std::vector<platform::Rect>& monitors,
-                                const platform::Rect& r) {
-    const platform::Rect* best = monitors.empty() ? nullptr : &monitors.front();
-    long bestArea = 0;
-    for (const platform::Rect& m : monitors) {
-        const platform::Rect common = intersection(m, r);
-        const long area = common.empty() ? 0 : long(common.width()) * common.height();
-        if (area > bestArea) {
-            best = &m;
-            bestArea = area;
-        }
-    }
-    return best;
+    return a.intersection(b);
 }
 
 platform::ImageView viewOf(const Picture& picture) {
@@ -115,6 +99,12 @@ void TForm::scaleToScreen() {
     scale.fontNumerator = screen;
     scale.fontDenominator = pixelsPerInch_;
     scale.pictures = wholeFactor(screen, pixelsPerInch_);
+    // Where the places follow the pictures, a density so high that the
+    // window would not fit its monitor takes the largest factor that fits.
+    if (textHeight_ <= 0) {
+        if (const auto area = placement::workAreaOf(system, outerRect()))
+            scale.pictures = placement::fittingFactor({width(), height()}, *area, scale.pictures);
+    }
     const int fontHeight = scale.fontHeight(font_.height());
     if (textHeight_ > 0) {
         platform::Font font = font_.platformFont();
@@ -263,16 +253,6 @@ platform::Window& TForm::ensureWindow() {
     if (!options.taskbarEntry && main->window_)
         options.owner = main->window_.get();
     options.position = {left_, top_};
-    if (position_ == poScreenCenter) {
-        const std::vector<platform::Rect> monitors = Application->platform().monitors();
-        if (!monitors.empty()) {
-            const platform::Rect& m = monitors.front();
-            options.position = {m.left + (m.width() - width()) / 2,
-                                m.top + (m.height() - height()) / 2};
-            left_ = options.position.x;
-            top_ = options.position.y;
-        }
-    }
     window_ = Application->platform().createWindow(options, *this);
     if (const TImage::PicturePtr icon = icon_ ? icon_ : Application->icon())
         window_->setIcon(viewOf(*icon));
@@ -320,18 +300,45 @@ void TForm::placeOnMonitor() {
         if (anchor == nullptr || anchor == this || !anchor->visible_)
             return;
     }
-    const std::vector<platform::Rect> monitors = Application->platform().monitors();
+    platform::Platform& system = Application->platform();
+    const std::vector<platform::Rect> monitors = system.monitors();
     if (monitors.size() < 2)
         return;
-    const platform::Rect* target =
-        anchor ? monitorOf(monitors, anchor->outerRect()) : &monitors.front();
-    const platform::Rect* current = monitorOf(monitors, outerRect());
-    if (*current == *target)
+    const std::size_t target =
+        anchor ? placement::monitorOf(monitors, anchor->outerRect()).value_or(0) : 0;
+    const std::size_t current = placement::monitorOf(monitors, outerRect()).value_or(0);
+    if (monitors[current] == monitors[target])
         return;
-    left_ = std::min(target->left + left_ - current->left, target->right - width());
-    top_ = std::min(target->top + top_ - current->top, target->bottom - height());
+    const platform::Point moved =
+        placement::movedOnto(outerRect(), monitors[current], monitors[target]);
+    left_ = moved.x;
+    top_ = moved.y;
+    const platform::Point kept = placement::keptOnScreen(system, outerRect());
+    left_ = kept.x;
+    top_ = kept.y;
     if (window_)
         window_->setPosition({left_, top_});
+}
+
+// The first time it shows, at its designed place or centred on the first
+// monitor, and kept on the screen either way (Placement.h); after that
+// where it was left.
+void TForm::placeFirst() {
+    placed_ = true;
+    platform::Platform& system = Application->platform();
+    if (const std::vector<platform::Rect> monitors = system.monitors();
+        position_ == poScreenCenter && !monitors.empty()) {
+        const platform::Point centre = placement::centred({width(), height()}, monitors.front());
+        left_ = centre.x;
+        top_ = centre.y;
+    }
+    const platform::Point kept = placement::keptOnScreen(system, outerRect());
+    // A window already made (shaped before it shows) moves only when it
+    // must: a window manager may place a window anew that was moved.
+    if (window_ && kept != window_->position())
+        window_->setPosition(kept);
+    left_ = kept.x;
+    top_ = kept.y;
 }
 
 void TForm::Show() {
@@ -340,6 +347,8 @@ void TForm::Show() {
     for (TControl* control : controls_)
         control->settle();
     visible_ = true;
+    if (!placed_)
+        placeFirst();
     placeOnMonitor();
     updateScrollBars();
     platform::Window& window = ensureWindow();

@@ -191,6 +191,7 @@ private:
     platform::Window& ensureWindow();
     platform::Edges designedFrame() const;
     platform::Rect outerRect() const;
+    void placeFirst();
     void placeOnMonitor();
     void invalidateRect(const platform::Rect& area);
     void addControl(TControl& control);
@@ -260,6 +261,7 @@ private:
     TPosition position_ = poDesigned;
     TDefaultMonitor defaultMonitor_ = dmActiveForm;
     bool visible_ = false;
+    bool placed_ = false; // shown once: placed by the program
     bool enabled_ = true;
     bool modal_ = false;
     bool active_ = false; // the window system's active window

@@ -1,6 +1,7 @@
 #include "forms/MessageBox.h"
 
 #include "forms/Outline.h"
+#include "forms/Placement.h"
 #include "forms/Scale.h"
 #include "forms/Types.h"
 
@@ -84,13 +85,13 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     if (owner != nullptr) {
         const platform::Point o = owner->position();
         const platform::Size s = owner->clientSize();
-        position = {o.x + (s.width - client.width) / 2, o.y + (s.height - client.height) / 2};
+        position = placement::centred(client, {o.x, o.y, o.x + s.width, o.y + s.height});
     } else if (const std::vector<platform::Rect> monitors = platform_.monitors();
                !monitors.empty()) {
-        const platform::Rect& m = monitors.front();
-        position = {m.left + (m.width() - client.width) / 2,
-                    m.top + (m.height() - client.height) / 2};
+        position = placement::centred(client, monitors.front());
     }
+    position = placement::keptOnScreen(
+        platform_, {position.x, position.y, position.x + client.width, position.y + client.height});
     platform::WindowOptions options;
     options.title = title;
     options.position = position;

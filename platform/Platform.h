@@ -285,6 +285,9 @@ public:
     // user on standard error when the shell cannot take it).
     virtual void openTarget(std::string_view target) = 0;
     virtual std::vector<Rect> monitors() const = 0;
+    // Each monitor's work area, in the order of monitors(): the monitor less
+    // the desktop's panels, or the whole monitor where the desktop says none.
+    virtual std::vector<Rect> workAreas() const = 0;
     // The screen density the desktop asks programs to draw at, in pixels per
     // inch: 96 unless the desktop says otherwise.
     virtual int pixelsPerInch() const = 0;

@@ -182,6 +182,7 @@ public:
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override { targets_.emplace_back(target); }
     std::vector<Rect> monitors() const override { return monitors_; }
+    std::vector<Rect> workAreas() const override { return workAreas_.value_or(monitors_); }
     int pixelsPerInch() const override { return pixelsPerInch_; }
 
     // The clock, in virtual milliseconds since the platform was made.
@@ -190,6 +191,8 @@ public:
     // The frame the window manager puts around a decorated window when it is
     // first shown (until then it is not known).
     void setFrame(Edges frame) { frame_ = frame; }
+    // Each monitor's work area; until set, the monitors themselves.
+    void setWorkAreas(std::vector<Rect> areas) { workAreas_ = std::move(areas); }
     void setPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
 
     // Whether paints write pixels (they do unless told otherwise).  Without,
@@ -313,6 +316,7 @@ private:
     mutable std::vector<std::pair<std::string, Font>> measured_;
     std::vector<Rect> monitors_{{0, 0, 1920, 1080}};
     Edges frame_{4, 23, 4, 4};
+    std::optional<std::vector<Rect>> workAreas_;
     int pixelsPerInch_ = 96;
     bool quit_ = false;
     bool refuseTimers_ = false;

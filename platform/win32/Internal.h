@@ -81,6 +81,7 @@ public:
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
+    std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
     bool showErrorBox(std::string_view title, std::string_view text,
                       platform::Window* owner) override;

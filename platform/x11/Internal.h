@@ -97,6 +97,7 @@ public:
     Size textExtent(std::string_view text, const Font& font) const override;
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
+    std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
 
     // For windows and surfaces.

@@ -37,6 +37,42 @@ TEST(DieWindow, StartsBlankAndShowsTheFirstDrawAtTheFirstTickAfterItsFirstPaint)
         << std::hex << centre;
 }
 
+// The die window keeps its designed place 356,219 wherever it fits wholly
+// on the screen's work area, and otherwise moves the least that brings it
+// on; at a density whose factor would make it larger than the screen it
+// takes the largest factor that fits.
+TEST(DieWindow, IsWhollyOnTheScreenWhateverItsSizeAndDensity) {
+    using platform::Rect;
+    const struct {
+        const char* name;
+        int pixelsPerInch;
+        Rect monitor;
+        Rect workArea;
+        platform::Point place;
+        int factor;
+    } cases[] = {
+        {"an ordinary screen", 96, {0, 0, 1024, 768}, {0, 0, 1024, 768}, {356, 219}, 1},
+        {"just big enough", 96, {0, 0, 555, 419}, {0, 0, 555, 419}, {356, 219}, 1},
+        {"480 x 320", 96, {0, 0, 480, 320}, {0, 0, 480, 320}, {281, 120}, 1},
+        {"320 x 240", 96, {0, 0, 320, 240}, {0, 0, 320, 240}, {121, 40}, 1},
+        {"a panel along the bottom", 96, {0, 0, 640, 400}, {0, 0, 640, 370}, {356, 170}, 1},
+        {"smaller than the window", 96, {0, 0, 160, 120}, {0, 0, 160, 120}, {0, 0}, 1},
+        {"960 ppi on 1920 x 1080", 960, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {356, 80}, 5},
+        {"960 ppi under a panel", 960, {0, 0, 1920, 1080}, {0, 0, 1920, 990}, {356, 190}, 4},
+        {"192 ppi on 1920 x 1080", 192, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {356, 219}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program(c.pixelsPerInch, {c.monitor}, {c.workArea});
+        program.showFirstFace();
+        const NullWindow& window = program.dieWindow();
+        EXPECT_EQ(window.clientSize(), (platform::Size{199 * c.factor, 200 * c.factor}));
+        EXPECT_EQ(window.position(), c.place);
+        EXPECT_EQ(MainForm->Left, c.place.x);
+        EXPECT_EQ(MainForm->Top, c.place.y);
+    }
+}
+
 TEST(DieWindow, RollsDuringTheBlankNeitherPostponeTheRevealNorDraw) {
     Program program;
     program.showFirstFace();

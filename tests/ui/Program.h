@@ -22,9 +22,15 @@ struct Program {
     std::unique_ptr<forms::TApplication> application =
         std::make_unique<forms::TApplication>(system);
 
-    // `pixelsPerInch`: the screen density the desktop asks for.
-    explicit Program(int pixelsPerInch = 96) {
+    // `pixelsPerInch`: the screen density the desktop asks for; `monitors`,
+    // when given, the screen's monitors (and their work areas).
+    explicit Program(int pixelsPerInch = 96, std::vector<platform::Rect> monitors = {},
+                     std::vector<platform::Rect> workAreas = {}) {
         system.setPixelsPerInch(pixelsPerInch);
+        if (!monitors.empty())
+            system.setMonitors(std::move(monitors));
+        if (!workAreas.empty())
+            system.setWorkAreas(std::move(workAreas));
         application->Initialize();
         application->Title = "Tumbalo";
         application->CreateForm(MainForm);

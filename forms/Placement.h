@@ -1,0 +1,48 @@
+// Where windows go: pure functions on screen rectangles, shared by the forms
+// and the stop box.
+//
+// A window is placed by its outer rectangle (the frame included).  Its
+// monitor is the one holding most of it, or the nearest one when none holds
+// any of it.  A window the program places (at its designed place, centred,
+// or moved onto another monitor) is then kept on its monitor's work area
+// (the monitor less the desktop's panels): a window that lies wholly inside
+// stays where it is, any other moves the least that brings it wholly inside,
+// and along an edge where it cannot fit its left or top edge goes to the
+// work area's.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace forms::placement {
+
+// The index of `r`'s monitor in `monitors`; no value when there is none.
+std::optional<std::size_t> monitorOf(std::span<const platform::Rect> monitors,
+                                     const platform::Rect& r);
+
+// The top-left corner of `size` centred on `over`.
+platform::Point centred(platform::Size size, const platform::Rect& over);
+
+// The top-left corner of `r` moved from monitor `from` onto `to`: the same
+// offset from the top-left corner, pulled back inside the right and bottom
+// edges.
+platform::Point movedOnto(const platform::Rect& r, const platform::Rect& from,
+                          const platform::Rect& to);
+
+// The top-left corner of `r` kept on the work area `area`, by the rule above.
+platform::Point keptOn(const platform::Rect& r, const platform::Rect& area);
+
+// The largest whole factor from 1 to `wanted` at which a window of `size`
+// fits inside `area`; 1 when none does.
+int fittingFactor(platform::Size size, const platform::Rect& area, int wanted);
+
+// The work area of `r`'s monitor on `system`; no value without monitors.
+std::optional<platform::Rect> workAreaOf(const platform::Platform& system, const platform::Rect& r);
+
+// keptOn() on the work area of `r`'s monitor.
+platform::Point keptOnScreen(const platform::Platform& system, const platform::Rect& r);
+
+} // namespace forms::placement
