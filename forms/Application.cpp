@@ -117,7 +117,10 @@ void TApplication::HandleException(TObject*) {
     }
 }
 
+// Without any font no box can show it: that goes on to the program's end.
 void TApplication::ShowException(const std::exception& error) {
+    if (const auto* noFont = dynamic_cast<const platform::NoFontError*>(&error))
+        throw *noFont;
     const TForm* owner = activeForm_ != nullptr ? activeForm_ : mainForm_;
     platform::Window* ownerWindow =
         owner != nullptr && owner->visible() ? owner->window() : nullptr;
@@ -176,9 +179,14 @@ void showFatalError(platform::Platform& platform, const std::exception& error) {
     const std::string text = withFullStop(error.what());
     if (platform.showErrorBox("Application Error", text, nullptr))
         return;
-    StopBox box(platform, "Application Error", text, nullptr);
-    box.show();
-    handleEventsUntil(platform, [&] { return box.dismissed(); });
+    try {
+        StopBox box(platform, "Application Error", text, nullptr);
+        box.show();
+        handleEventsUntil(platform, [&] { return box.dismissed(); });
+    } catch (const platform::NoFontError& noFont) {
+        // No box can show it: the error goes on with the report in it.
+        throw platform::NoFontError("Application Error: " + text + "\n" + noFont.what());
+    }
 }
 
 } // namespace forms

@@ -132,7 +132,8 @@ extern TApplication* Application;
 // The report of an error that stops the program before its loop runs: a stop
 // box titled "Application Error" with the error's message (the window
 // system's own where it has one).  Returns when the user dismisses it; needs
-// no form and no application object.
+// no form and no application object.  Where no font can be had for the box,
+// throws platform::NoFontError carrying the report.
 void showFatalError(platform::Platform& platform, const std::exception& error);
 
 } // namespace forms

@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,14 @@ public:
 // A font by family, as fontconfig or the system names it.  A negative
 // pixelHeight is the character height without internal leading, a positive
 // one the cell height (ascent plus descent).
+// Thrown by a call that measures or draws text when the window system can
+// give no font at all, not even a fallback: no text can be shown, so not
+// even an error box.
+class NoFontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct Font {
     std::string family;
     int pixelHeight = -11;

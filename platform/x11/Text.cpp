@@ -33,10 +33,13 @@ constexpr FamilyFallback FamilyFallbacks[] = {
     {"MS Shell Dlg 2", "Liberation Sans"},
 };
 
+// An empty family asks for whatever font fontconfig can give.
 XftFont* openMatching(::Display* display, int screen, const std::string& family, double pixels,
                       bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!family.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
     for (const FamilyFallback& entry : FamilyFallbacks) {
         if (strcasecmp(entry.family, family.c_str()) == 0) {
             FcPatternAddString(pattern, FC_FAMILY,
@@ -67,11 +70,15 @@ OpenFont X11Platform::openFont(const Font& font) const {
     int height = font.pixelHeight == 0 ? -11 : font.pixelHeight;
     double em = std::abs(height);
     XftFont* opened = openMatching(display_, screen_, family, em, font.bold, font.italic);
-    if (!opened) {
-        opened = openMatching(display_, screen_, "sans-serif", em, font.bold, font.italic);
+    for (const char* fallback : {"sans-serif", ""}) {
+        if (!opened) {
+            family = fallback;
+            opened = openMatching(display_, screen_, family, em, font.bold, font.italic);
+        }
     }
     if (!opened) {
-        throw std::runtime_error("no font can be opened for \"" + family + "\"");
+        throw NoFontError("fontconfig finds no font at all, not even a fallback for \"" +
+                          font.family + "\", so no text can be shown");
     }
     if (height > 0) {
         // The cell height asked for: scale the em by the face's ascent + descent.
@@ -87,7 +94,8 @@ OpenFont X11Platform::openFont(const Font& font) const {
             em = height / cell;
             opened = openMatching(display_, screen_, family, em, font.bold, font.italic);
             if (!opened) {
-                throw std::runtime_error("no font can be opened for \"" + family + "\"");
+                throw NoFontError("fontconfig finds no font at all, not even a fallback for \"" +
+                                  font.family + "\", so no text can be shown");
             }
         }
     }

@@ -467,3 +467,68 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Fonts fontconfig cannot give -------------------------------------------
+
+// A fontconfig configuration of one font folder without the dialog's
+// families gives other fonts: the About dialog opens with them.  One that
+// names no font folder has no font at all: the die window shows no text and
+// runs as ever, and the About dialog cannot show its text, so the program
+// says so on standard error and ends with exit code 1, not by a signal.
+TEST(Fonts, WithoutTheDialogsFontsItFallsBackAndWithoutAnyItSaysSoAndEndsWithOne) {
+    e2e::Desktop& desktop = e2e::desktop();
+    const struct {
+        const char* what;
+        const char* folder; // none: no font at all
+    } cases[] = {
+        {"only the TeX Gyre fonts", "/usr/share/texmf/fonts/opentype/public/tex-gyre"},
+        {"no font folder", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string scratch = scratchFolder("fonts");
+        const std::string config = scratch + "/fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                              << "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>"
+                              << (c.folder ? std::string("<dir>") + c.folder + "</dir>" : "")
+                              << "<cachedir>" << scratch << "/cache</cachedir></fontconfig>\n";
+        auto program =
+            desktop.start(TUMBALO_PROGRAM, {}, {"FONTCONFIG_FILE=" + config, "HOME=" + scratch});
+        const unsigned long die = desktop.findWindow(program->pid());
+        ASSERT_NE(die, 0u) << program->errors();
+        e2e::DieFace face(desktop, die);
+        ASSERT_TRUE(face.waitForFace()) << "no first face";
+        auto clickOn = [&](Point at) {
+            const auto origin = desktop.position(die);
+            desktop.movePointer(origin[0] + at.x, origin[1] + at.y);
+            desktop.click(1);
+        };
+        EXPECT_TRUE(face.rolls([&] { clickOn(RollPicture); })) << "a click on the roll picture";
+
+        clickOn(InfoArea);
+        if (c.folder) {
+            EXPECT_TRUE(e2e::waitUntil([&] {
+                const auto windows = desktop.windowsOf(program->pid());
+                return windows.size() == 2 &&
+                       desktop.viewable(windows[0] == die ? windows[1] : windows[0]);
+            })) << "no About dialog; "
+                << program->errors();
+            EXPECT_EQ(program->waitForExit(0.5), std::nullopt) << program->errors();
+            EXPECT_EQ(program->errors(), "");
+        } else {
+            EXPECT_EQ(program->waitForExit(), std::optional<int>(1));
+            ASSERT_TRUE(program->waitStatus().has_value());
+            EXPECT_FALSE(WIFSIGNALED(*program->waitStatus())) << "ended by a signal";
+            EXPECT_EQ(program->errors(),
+                      "tumbalo: fontconfig finds no font at all, not even a fallback for "
+                      "\"Arial\", so no text can be shown\n");
+        }
+        program.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+}
+
+} // namespace
