@@ -372,7 +372,7 @@ void Binder::setProperties(TComponent& object, std::string_view className,
             throw;
         } catch (const LoadError& error) {
             // What the property loads (a resource, a picture, a stored shape,
-            // a button kind's stock picture) is missing or damaged.
+            // a button kind's stock picture) is missing or unusable.
             fail(property.line, error.what());
         }
     }

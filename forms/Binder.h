@@ -77,8 +77,8 @@ private:
 
 // Reads the layout text and binds it to the form; `file` names it in errors.
 // Throws LayoutError for the layout's mistakes, and for any LoadError of what
-// a property loads (a missing resource, a damaged picture or stored shape), on
-// that property's line; other errors of the objects' own setters
+// a property loads (a resource missing or not a picture, a damaged stored
+// shape), on that property's line; other errors of the objects' own setters
 // (EOutOfResources from a timer) pass through unchanged.
 void bindLayout(TForm& form, std::string_view text, const std::string& file);
 

@@ -81,8 +81,9 @@ public:
     using Exception::Exception;
 };
 
-// What the program carries cannot be loaded: a resource is missing, or a
-// picture, a stored window shape or a layout is damaged.  Each kind has its
+// What the program carries cannot be loaded: a resource is missing or not
+// what it should be, or a picture, a stored window shape or a layout is
+// damaged.  Each kind has its
 // own class below it (ResourceError, PictureError, MaskError, LayoutError), so
 // that whoever loads may catch them all at once.
 class LoadError : public Exception {
