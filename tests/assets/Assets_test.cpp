@@ -172,6 +172,61 @@ TEST(Assets, IconsAreTransparentAroundTheirPictures) {
     }
 }
 
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+// The Windows icon resource (MAINICON) holds one image of each size, and at
+// 32 pixels exactly the program's own icon: the colours of the 16-colour
+// bitmap where its mask is clear, see-through where the mask is set.
+TEST(Assets, WindowsIconHoldsTheProgramIconAtThirtyTwoPixels) {
+    const auto ico = readAsset("mainicon.ico");
+    ASSERT_GE(ico.size(), 6u);
+    ASSERT_EQ(ico[2] | ico[3] << 8, 1) << "not an icon file";
+    const int count = ico[4] | ico[5] << 8;
+    std::map<int, std::pair<int, std::size_t>> images; // side -> bits per pixel, offset
+    for (int i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * std::size_t(i);
+        ASSERT_LE(entry + 16, ico.size());
+        const int side = ico[entry] == 0 ? 256 : ico[entry];
+        EXPECT_EQ(ico[entry + 1] == 0 ? 256 : ico[entry + 1], side) << "a square image";
+        images[side] = {ico[entry + 6] | ico[entry + 7] << 8, le32(ico, entry + 12)};
+    }
+    EXPECT_EQ((std::set<int>{16, 32, 48, 256}), [&] {
+        std::set<int> sides;
+        for (const auto& [side, image] : images)
+            sides.insert(side);
+        return sides;
+    }());
+    ASSERT_TRUE(images.count(32));
+    const auto [bits, at] = images[32];
+    ASSERT_EQ(bits, 4);
+    ASSERT_LE(at + 40 + 16 * 4 + 32 * 16 + 32 * 4, ico.size());
+    EXPECT_EQ(le32(ico, at + 4), 32u);
+    EXPECT_EQ(le32(ico, at + 8), 64u) << "colour rows and mask rows";
+    const std::size_t palette = at + 40, colours = palette + 16 * 4, mask = colours + 32 * 16;
+
+    const forms::Picture icon = picture("mainicon.png");
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    for (int y = 0; y < 32; ++y) {
+        const std::size_t row = std::size_t(31 - y); // bottom-up
+        for (int x = 0; x < 32; ++x) {
+            const bool clear = (ico[mask + row * 4 + std::size_t(x / 8)] >> (7 - x % 8) & 1) == 0;
+            const std::uint8_t pair = ico[colours + row * 16 + std::size_t(x / 2)];
+            const std::size_t index = x % 2 == 0 ? pair >> 4 : pair & 0xF;
+            const std::size_t entry = palette + index * 4; // blue, green, red, unused
+            const std::uint32_t colour = 0xFF000000 | std::uint32_t(ico[entry + 2]) << 16 |
+                                         std::uint32_t(ico[entry + 1]) << 8 | ico[entry];
+            if (clear)
+                EXPECT_EQ(colour, icon.at(x, y)) << x << "," << y;
+            else
+                EXPECT_EQ(icon.at(x, y) >> 24, 0u) << "see-through at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Assets, OkGlyphHoldsTwoImagesOnAnOliveKey) {
     const forms::Picture glyph = picture("bbok.png");
     ASSERT_EQ(glyph.keyColour(), 0xFF808000u);
