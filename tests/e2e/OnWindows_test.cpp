@@ -6,6 +6,7 @@
 // with its wall clock frozen (Wine.h), so its first face is known.
 #include "die/Die.h"
 #include "forms/Region.h"
+#include "platform/x11/X11.h"
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
@@ -18,7 +19,9 @@
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <stdlib.h>
 
 namespace {
 
@@ -282,6 +285,92 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
         desktop().key("Return");
     })) << "the Enter after the dialog";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// The labels of fixed text size themselves to it with the system's fonts
+// ("Arial" and "MS Sans Serif" as Wine has them): each one's ink stays
+// within 2 pixels of the box its text takes on Linux, and reaches across
+// it, as on Linux.
+TEST_F(OnWindows, TheAboutDialogsLabelsKeepTheirDesignedSizes) {
+    ASSERT_TRUE(waitForFace());
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    // Each label's place, and its size as the Linux program measures its
+    // text on this server.
+    struct Label {
+        const char* text;
+        int left, top;
+        platform::Font font;
+        e2e::Box box{};
+    };
+    const platform::Font dialog{"MS Sans Serif", -11};
+    Label labels[] = {
+        {"Tumbalo", 48, 5, {"Arial", -19, true}},
+        {"Verze", 48, 32, {"Arial", -13, true}},
+        {"1.01", 110, 32, {"Arial", -13, true}},
+        {"28. 12. 2002", 108, 48, dialog},
+        {"Dokon\u010Deno", 48, 48, dialog},
+        {"Made in Czech Republic", 48, 60, dialog},
+        {"E-mail", 40, 80, dialog},
+        {"www", 40, 96, dialog},
+    };
+    {
+        setenv("DISPLAY", desktop().display().c_str(), 1);
+        const std::unique_ptr<platform::Platform> onLinux = platform::x11::createPlatform();
+        for (Label& label : labels) {
+            const platform::Size size = onLinux->textExtent(label.text, label.font);
+            label.box = {label.left, label.top, size.width, size.height};
+        }
+    }
+    const auto origin = desktop().position(about);
+    const auto size = desktop().size(about);
+    ASSERT_GE(size[0], 233);
+    ASSERT_GE(size[1], 173);
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        shot = desktop().pixels({origin[0], origin[1], size[0], size[1]});
+        if (shot.size() != std::size_t(size[0] * size[1]))
+            return false;
+        // Painted: the last label's ink is there.
+        for (int y = 96; y < 109; ++y)
+            for (int x = 40; x < 64; ++x)
+                if (shot[std::size_t(y * size[0] + x)] != shot[std::size_t(2 * size[0] + 2)])
+                    return true;
+        return false;
+    })) << "the dialog is not painted";
+    const auto at = [&](int x, int y) {
+        return shot[std::size_t(y * size[0] + x)];
+    };
+    const std::uint32_t face = at(2, 2);
+    const auto inside = [](const e2e::Box& b, int x, int y) {
+        return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+    };
+    for (const Label& label : labels) {
+        SCOPED_TRACE(label.text);
+        const e2e::Box& b = label.box;
+        int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        for (int y = std::max(b.y - 5, 0); y < b.y + b.height + 5; ++y)
+            for (int x = std::max(b.x - 5, 0); x < b.x + b.width + 5; ++x) {
+                bool other = y == 74 || y == 75 || y == 112 || y == 113 || // the bevels
+                             (x < 40 && y < 40);                           // the icon
+                for (const Label& o : labels)
+                    other |= &o != &label && inside(o.box, x, y) && !inside(b, x, y);
+                if (other || at(x, y) == face)
+                    continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        ASSERT_LT(left, right) << "no ink";
+        EXPECT_GE(left, b.x - 2);
+        EXPECT_GE(top, b.y - 2);
+        EXPECT_LE(right, b.x + b.width + 2);
+        EXPECT_LE(bottom, b.y + b.height + 2);
+        EXPECT_LE(left, b.x + 2);
+        EXPECT_GE(right, b.x + b.width - 3 - 2)
+            << "ink " << left << ".." << right << " of " << b.x << ".." << b.x + b.width;
+    }
 }
 
 TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
