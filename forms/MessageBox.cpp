@@ -18,6 +18,10 @@ namespace {
 constexpr int Margin = 12;
 constexpr int IconSize = 32;
 constexpr platform::Size ButtonSize{75, 23};
+// The window manager draws the title in a font of its own, often a bold
+// one, between the frame's icon and its close button: the box leaves room
+// for the title in its own font and this much besides.
+constexpr int TitleRoom = 120;
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -78,9 +82,11 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     }
     textSize_.height = lineHeight_ * int(linesOf(text_).size());
 
-    const platform::Size client{
-        std::max(gap + iconSize + gap + textSize_.width + gap, button.width + 4 * gap),
-        gap + std::max(iconSize, textSize_.height) + gap + button.height + gap};
+    const int titleWidth = platform_.textExtent(title, font_).width + TitleRoom * factor_;
+    const platform::Size client{std::max({gap + iconSize + gap + textSize_.width + gap,
+                                          button.width + 4 * gap, titleWidth}),
+                                gap + std::max(iconSize, textSize_.height) + gap + button.height +
+                                    gap};
     platform::Point position;
     if (owner != nullptr) {
         const platform::Point o = owner->position();
@@ -97,6 +103,7 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     options.position = position;
     options.clientSize = client;
     options.resizable = false;
+    options.dialog = true;
     options.background = clBtnFace;
     options.taskbarEntry = owner == nullptr;
     options.owner = owner;

@@ -4,11 +4,13 @@
 // It sits straight on the platform, with no form behind it, so it can report
 // an error before any form exists.  OK is a left click on the button (press
 // and release on it), Enter, Space or Escape; a close request dismisses it
-// the same way.  Whoever shows it runs the event loop until it is dismissed
-// (TApplication::runModal, or the plain loop before there is an
-// application); it hides when it goes.  On a screen of another density than 96
-// pixels per inch its font scales by the density ratio, its icon, margins
-// and button by the whole factor nearest it.
+// the same way.  It is a dialog box of a fixed size, with a close button
+// alone on its frame, at least as wide as its title needs.  Whoever shows
+// it runs the event loop until it is dismissed (TApplication::runModal, or
+// the plain loop before there is an application); it hides when it goes.
+// On a screen of another density than 96 pixels per inch its font scales
+// by the density ratio, its icon, margins and button by the whole factor
+// nearest it.
 #pragma once
 
 #include "forms/Picture.h"

@@ -202,6 +202,10 @@ struct WindowOptions {
     Size clientSize;
     bool decorated = true; // caption bar and frame from the window manager
     bool resizable = true;
+    // A dialog box, as a message box is: of the frame's buttons only the
+    // close button, no sizing, and the window system's dialog kind even
+    // without an owner.
+    bool dialog = false;
     bool taskbarEntry = true;
     class Window* owner = nullptr; // stays above its owner, no taskbar entry
     // For a decorated window: the outer size (client area and the window

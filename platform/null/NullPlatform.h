@@ -114,6 +114,8 @@ public:
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }
     bool decorated() const { return options_.decorated; }
+    bool resizable() const { return options_.resizable && !options_.dialog; }
+    bool dialog() const { return options_.dialog; }
     std::optional<Colour> background() const { return options_.background; }
     bool taskbarEntry() const { return options_.taskbarEntry; }
     const Window* owner() const { return options_.owner; }

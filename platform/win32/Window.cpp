@@ -74,7 +74,11 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     : platform_(platform), client_(client) {
     size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
     auto* owner = dynamic_cast<Win32Window*>(options.owner);
-    if (options.decorated) {
+    if (options.decorated && options.dialog) {
+        // A dialog box's frame: a caption with the close box alone.
+        style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+        exStyle_ = WS_EX_DLGMODALFRAME;
+    } else if (options.decorated) {
         style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         if (options.resizable) {
             style_ |= WS_THICKFRAME | WS_MAXIMIZEBOX;
@@ -85,7 +89,7 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
         style_ = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
     }
     if (owner == nullptr) {
-        exStyle_ = options.taskbarEntry ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+        exStyle_ |= options.taskbarEntry ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     }
     RECT outer{0, 0, size_.width, size_.height};
     AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);

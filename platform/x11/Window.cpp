@@ -117,7 +117,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     ::Display* display = platform_.display();
     const Atoms& atoms = platform_.atoms();
     size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
-    resizable_ = options.resizable;
+    resizable_ = options.resizable && !options.dialog;
     decorated_ = options.decorated;
     if (options.decorated)
         outerSize_ = options.outerSize;
@@ -152,9 +152,19 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
 
     platform_.nameClient(window_);
 
-    if (!options.decorated) {
-        // flags: decorations given; decorations: none.
+    if (!options.decorated || options.dialog) {
+        // Motif hints: flags (functions 1, decorations 2), functions,
+        // decorations, input mode, status.  A frameless window: decorations
+        // none.  A dialog box: moving and closing only, a border and a title
+        // bar with its menu, and so only the close button.
+        constexpr long FuncMove = 4, FuncClose = 32, DecorBorder = 2, DecorTitle = 8,
+                       DecorMenu = 16;
         long motif[5] = {2, 0, 0, 0, 0};
+        if (options.decorated) {
+            motif[0] = 1 | 2;
+            motif[1] = FuncMove | FuncClose;
+            motif[2] = DecorBorder | DecorTitle | DecorMenu;
+        }
         XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }
@@ -162,7 +172,8 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     if (owner) {
         XSetTransientForHint(display, window_, owner->id());
     }
-    Atom type = owner ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
+    Atom type =
+        owner || options.dialog ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(display, window_, atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     skipTaskbar_ = owner || !options.taskbarEntry;

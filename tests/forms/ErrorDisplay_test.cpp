@@ -176,6 +176,11 @@ TEST(FatalError, ShowsAnApplicationErrorBoxWithoutAnyForm) {
         shown = allText(box);
         EXPECT_TRUE(box.visible());
         EXPECT_TRUE(box.taskbarEntry());
+        // A dialog box of a fixed size, as wide as its title needs.
+        EXPECT_TRUE(box.dialog());
+        EXPECT_FALSE(box.resizable());
+        EXPECT_GT(box.clientSize().width,
+                  null.textExtent("Application Error", {"MS Sans Serif", -11}).width);
         null.type(Key::Enter, 13);
     });
     forms::showFatalError(null, forms::EOutOfResources("Not enough timers available"));
