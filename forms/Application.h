@@ -129,6 +129,16 @@ private:
 // The application object; set while one exists.
 extern TApplication* Application;
 
+// Runs one piece of event handling for `sender`; an error escaping it goes
+// to the application's default error display, and the loop goes on.
+template <class F> void handled(TObject* sender, F&& handling) {
+    try {
+        handling();
+    } catch (const std::exception&) {
+        Application->HandleException(sender);
+    }
+}
+
 // The report of an error that stops the program before its loop runs: a stop
 // box titled "Application Error" with the error's message (the window
 // system's own where it has one).  Returns when the user dismisses it; needs

@@ -154,7 +154,7 @@ void TWinControl::placed() {
 }
 
 bool TWinControl::Focused() const {
-    return parent() != nullptr && parent()->active_ && parent()->focused_ == this;
+    return parent() != nullptr && parent()->active_ && parent()->activeControl() == this;
 }
 
 bool TWinControl::CanFocus() const {

@@ -4,14 +4,14 @@
 // A control has no window of its own.  It sits in its parent form's list in
 // creation order, which is also the stacking order (the first at the back).
 // The form paints it clipped to its rectangle and hands it mouse input by the
-// hit rule (Form.h); the control turns that into its events.  Changing a
+// hit rule (Routing.h); the control turns that into its events.  Changing a
 // property that shows only marks the control's rectangle for repainting, so
 // everything a handler changes appears together at the next paint.
 //
 // A control's Caption and Font are its text; a control follows its form's
 // Font (ParentFont) until a part of its own font is set.  A TWinControl can
-// also take the keyboard focus, which its form keeps together with the tab
-// order (Form.h).
+// also take the keyboard focus, which its form's router keeps together with
+// the tab order (Routing.h).
 #pragma once
 
 #include "forms/Component.h"
@@ -126,6 +126,8 @@ protected:
 
 private:
     friend class TForm;
+    friend class InputRouter;
+    friend class ScrollArea;
 
     const TControl& settle() const {
         if (boundsDeferred_) {
@@ -194,7 +196,7 @@ protected:
     void placed() override;
 
 private:
-    friend class TForm;
+    friend class InputRouter;
 
     bool tabStop_ = true;
     int pendingTabOrder_ = -1;

@@ -16,37 +16,6 @@ namespace {
 // outer sizes (Width, Height) count it in.
 constexpr platform::Edges LayoutFrame{4, 23, 4, 4};
 
-// Runs one piece of event handling; an error escaping it goes to the default
-// error display and the loop goes on.
-template <class F> void guarded(TObject* sender, F&& handling) {
-    try {
-        handling();
-    } catch (const std::exception&) {
-        Application->HandleException(sender);
-    }
-}
-
-TMouseButton mouseButton(platform::Button button) {
-    switch (button) {
-    case platform::Button::Left:
-        return mbLeft;
-    case platform::Button::Right:
-        return mbRight;
-    case platform::Button::Middle:
-        return mbMiddle;
-    }
-    return mbLeft;
-}
-
-unsigned buttonBit(TMouseButton button) {
-    constexpr unsigned bits[] = {ssLeft, ssRight, ssMiddle};
-    return bits[button];
-}
-
-platform::Rect intersection(const platform::Rect& a, const platform::Rect& b) {
-    return a.intersection(b);
-}
-
 platform::ImageView viewOf(const Picture& picture) {
     return {picture.width, picture.height, picture.pixels.data()};
 }
@@ -80,7 +49,7 @@ void TForm::load() {
         bindLayout(*this, resourceText(layoutResource_), layoutResource_);
         scaleToScreen();
     }
-    guarded(this, [this] {
+    handled(this, [this] {
         if (OnCreate)
             OnCreate(this);
     });
@@ -416,68 +385,29 @@ void TForm::invalidateRect(const platform::Rect& area) {
 
 void TForm::addControl(TControl& control) {
     controls_.push_back(&control);
-    if (auto* focusable = dynamic_cast<TWinControl*>(&control))
-        tabOrder_.push_back(focusable);
+    router_.added(control);
     realign();
 }
 
-// A control that goes while it holds the capture ends its press: the rest
-// of it, up to the left button's release, goes to no other control.
 void TForm::removeControl(TControl& control) {
-    if (capture_.refersTo(&control)) {
-        capture_.reset();
-        pressOrphaned_ = true;
-        if (window_)
-            window_->releaseMouse();
-    }
+    router_.removed(control);
     std::erase(controls_, &control);
-    std::erase(tabOrder_, &control);
-    // Gone (its liveness already cleared) or leaving.
-    if (!focused_ || focused_.get() == &control)
-        focused_.reset();
 }
 
-// A focused control that is hidden or disabled loses the focus.
 void TForm::controlStateChanged(TControl& control) {
-    if (focused_ && focused_.get() == &control && !focused_->CanFocus())
-        setActiveControl(nullptr);
+    router_.stateChanged(control);
 }
 
 int TForm::tabOrderOf(const TWinControl& control) const {
-    const auto it = std::find(tabOrder_.begin(), tabOrder_.end(), &control);
-    return it == tabOrder_.end() ? -1 : int(it - tabOrder_.begin());
+    return router_.tabOrderOf(control);
 }
 
 void TForm::moveInTabOrder(TWinControl& control, int order) {
-    std::erase(tabOrder_, &control);
-    const auto at = std::size_t(std::clamp(order, 0, int(tabOrder_.size())));
-    tabOrder_.insert(tabOrder_.begin() + std::ptrdiff_t(at), &control);
+    router_.moveInTabOrder(control, order);
 }
 
 void TForm::setActiveControl(TWinControl* control) {
-    if (control == focused_)
-        return;
-    if (control != nullptr && (control->parent() != this || !control->CanFocus()))
-        throw Exception("Cannot focus a disabled or invisible window");
-    TWinControl* previous = focused_.get();
-    focused_ = control;
-    if (previous != nullptr)
-        previous->focusChanged();
-    if (control != nullptr)
-        control->focusChanged();
-}
-
-void TForm::selectNext(bool forward) {
-    const int count = int(tabOrder_.size());
-    const int start = focused_ ? tabOrderOf(*focused_.get()) : (forward ? -1 : count);
-    for (int step = 1; step <= count; ++step) {
-        const int i = ((start + (forward ? step : -step)) % count + count) % count;
-        TWinControl* candidate = tabOrder_[std::size_t(i)];
-        if (candidate->tabStop_ && candidate->CanFocus()) {
-            setActiveControl(candidate);
-            return;
-        }
-    }
+    router_.setFocus(control);
 }
 
 void TForm::realign() {
@@ -488,316 +418,111 @@ void TForm::realign() {
     updateScrollBars();
 }
 
-// --- scrolling ----------------------------------------------------------------
-
 void TForm::setAutoScroll(bool autoScroll) {
     autoScroll_ = autoScroll;
     updateScrollBars();
 }
 
-// A bar that shows takes room from the other direction, which may then need
-// its bar too.
 void TForm::updateScrollBars() {
-    int width = 0, height = 0;
+    // The sizes as they stand: reading them would settle a waiting measure.
+    platform::Size extent;
     for (const TControl* control : controls_) {
         if (autoScroll_ && control->visible_ && control->align_ != alClient) {
-            width = std::max(width, control->left_ + control->width_);
-            height = std::max(height, control->top_ + control->height_);
+            extent.width = std::max(extent.width, control->left_ + control->width_);
+            extent.height = std::max(extent.height, control->top_ + control->height_);
         }
     }
-    constexpr int S = ScrollBar::Size;
-    bool horz = width > clientWidth_, vert = height > clientHeight_;
-    vert = vert || (horz && height > clientHeight_ - S);
-    horz = horz || (vert && width > clientWidth_ - S);
-    const platform::Rect before[] = {horzScrollBar_.rect(), vertScrollBar_.rect()};
-    const platform::Point offset{horzScrollBar_.position(), vertScrollBar_.position()};
-    const int viewWidth = clientWidth_ - (vert ? S : 0);
-    const int viewHeight = clientHeight_ - (horz ? S : 0);
-    horzScrollBar_.layout(horz ? platform::Rect{0, clientHeight_ - S, viewWidth, clientHeight_}
-                               : platform::Rect{},
-                          width, viewWidth);
-    vertScrollBar_.layout(vert ? platform::Rect{clientWidth_ - S, 0, clientWidth_, viewHeight}
-                               : platform::Rect{},
-                          height, viewHeight);
-    if (!horzScrollBar_.shown() && !vertScrollBar_.shown())
-        barHeld_ = nullptr;
-    if (before[0] != horzScrollBar_.rect() || before[1] != vertScrollBar_.rect() ||
-        offset != platform::Point{horzScrollBar_.position(), vertScrollBar_.position()})
-        Invalidate();
-}
-
-platform::Rect TForm::viewRect() const {
-    return {0, 0, vertScrollBar_.shown() ? vertScrollBar_.rect().left : clientWidth_,
-            horzScrollBar_.shown() ? horzScrollBar_.rect().top : clientHeight_};
-}
-
-platform::Point TForm::scrolled(platform::Point at) const {
-    return {at.x + horzScrollBar_.position(), at.y + vertScrollBar_.position()};
-}
-
-void TForm::scrollBy(ScrollBar& bar, int delta) {
-    if (bar.shown() && bar.scrollBy(delta))
-        Invalidate();
+    scroll_.layout({clientWidth_, clientHeight_}, extent);
 }
 
 TControl* TForm::controlAt(platform::Point at) const {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        TControl* control = *it;
-        if (control->visible_ && control->enabled_ && control->boundsRect().contains(at))
-            return control;
-    }
-    return nullptr;
-}
-
-TControl* TForm::mouseTarget(platform::Point at) const {
-    return capture_ ? capture_.get() : controlAt(at);
+    return router_.hitTest(at).control;
 }
 
 void TForm::ReleaseCapture() {
-    if (barHeld_ != nullptr) {
-        barHeld_->release();
-        barHeld_ = nullptr;
+    if (scroll_.holding()) {
+        scroll_.release();
         if (window_)
             window_->releaseMouse();
     }
-    pressOrphaned_ = false;
-    if (!capture_)
-        return;
-    TControl* released = capture_.get();
-    released->clicked_ = false;
-    capture_.reset();
-    if (window_)
-        window_->releaseMouse();
-    released->pressCancelled();
+    router_.releaseCapture();
 }
 
 void TForm::beginMove(platform::Point at) {
-    heldButtons_ &= ~ssLeft;
+    router_.leftButtonTaken();
     if (window_)
         window_->beginMove(platform::Button::Left, at);
 }
 
-void TForm::showCursorOf(const TControl* control) {
-    if (window_)
-        window_->setCursor(control != nullptr && control->cursor_ == crHandPoint
-                               ? platform::Cursor::Hand
-                               : platform::Cursor::Arrow);
-}
-
-TShiftState TForm::shiftState(platform::Modifiers modifiers) const {
-    TShiftState shift = heldButtons_;
-    if (modifiers & platform::Shift)
-        shift |= ssShift;
-    if (modifiers & platform::Control)
-        shift |= ssCtrl;
-    if (modifiers & platform::Alt)
-        shift |= ssAlt;
-    return shift;
-}
-
 // --- what the window tells ----------------------------------------------------
+//
+// Input goes to the scroll bars where they show and take it, and otherwise,
+// moved by the scroll offset, to the router.
 
 void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
-    guarded(this, [&] {
+    handled(this, [&] {
         surface.fill(area, color_);
-        const platform::Point offset{-horzScrollBar_.position(), -vertScrollBar_.position()};
-        const platform::Rect view = intersection(viewRect(), area);
-        for (TControl* control : controls_) {
-            if (!control->visible_)
-                continue;
-            const platform::Rect box = control->boundsRect();
-            const platform::Rect clip = intersection({box.left + offset.x, box.top + offset.y,
-                                                      box.right + offset.x, box.bottom + offset.y},
-                                                     view);
-            if (clip.empty())
-                continue;
-            ShiftedSurface shifted(surface, offset, clip);
-            control->paint(shifted);
-        }
-        for (const ScrollBar* bar : {&horzScrollBar_, &vertScrollBar_}) {
-            const platform::Rect clip = intersection(bar->rect(), area);
-            if (clip.empty())
-                continue;
-            surface.setClip(clip);
-            bar->paint(surface);
-        }
+        scroll_.paint(surface, area, controls_);
     });
 }
 
 void TForm::mouseMove(platform::Point at, platform::Modifiers modifiers) {
     if (!enabled_)
         return;
-    if (barHeld_ != nullptr) {
-        if (barHeld_->drag(at))
-            Invalidate();
+    if (scroll_.holding()) {
+        scroll_.drag(at);
         return;
     }
-    if (!capture_ && !viewRect().contains(at)) {
-        showCursorOf(nullptr);
-        return;
-    }
-    at = scrolled(at);
-    guarded(this, [&] {
-        TControl* target = mouseTarget(at);
-        if (!capture_)
-            showCursorOf(target);
-        if (target != nullptr)
-            target->mouseMove(shiftState(modifiers), at.x - target->left_, at.y - target->top_);
-    });
+    router_.mouseMove(scroll_.toContent(at), scroll_.view().contains(at), modifiers);
 }
 
-void TForm::mouseDown(platform::Button which, platform::Point at, platform::Modifiers modifiers,
+void TForm::mouseDown(platform::Button button, platform::Point at, platform::Modifiers modifiers,
                       bool twice) {
     if (!enabled_)
         return;
-    const TMouseButton button = mouseButton(which);
-    heldButtons_ |= buttonBit(button);
-    if (button == mbLeft)
-        pressOrphaned_ = false;
-    if (!capture_ && barHeld_ == nullptr && !viewRect().contains(at)) {
-        for (ScrollBar* bar : {&horzScrollBar_, &vertScrollBar_}) {
-            if (button == mbLeft && bar->shown() && bar->rect().contains(at)) {
-                barHeld_ = bar;
-                window_->captureMouse();
-                if (bar->press(at))
-                    Invalidate();
-            }
-        }
-        return;
-    }
-    at = scrolled(at);
-    // Each handler may close or destroy this form or the control: both are
-    // checked before they are touched again.
-    const Weak<TForm> self(this);
-    guarded(this, [&] {
-        const Weak<TControl> target = mouseTarget(at);
-        if (!capture_)
-            showCursorOf(target.get());
-        if (!target)
-            return;
-        const bool dbl = twice && !target->doubleClickIsPress();
-        const TShiftState shift = shiftState(modifiers) | (dbl ? ssDouble : 0u);
-        const int x = at.x - target->left_, y = at.y - target->top_;
-        if (button == mbLeft) {
-            capture_ = target;
-            window_->captureMouse();
-            if (dbl) {
-                target->dblClick();
-                if (!self || !target)
-                    return;
-            } else {
-                target->clicked_ = true;
-            }
-        }
-        target->mouseDown(button, shift, x, y);
-    });
+    const bool inView = scroll_.holding() || scroll_.view().contains(at);
+    if (!inView && router_.capture() == nullptr && button == platform::Button::Left &&
+        scroll_.press(at) && window_)
+        window_->captureMouse();
+    router_.mouseDown(button, scroll_.toContent(at), inView, modifiers, twice);
 }
 
-void TForm::mouseUp(platform::Button which, platform::Point at, platform::Modifiers modifiers) {
-    const TMouseButton button = mouseButton(which);
-    heldButtons_ &= ~buttonBit(button);
-    if (!enabled_)
-        return;
-    if (barHeld_ != nullptr) {
-        if (button == mbLeft) {
-            barHeld_->release();
-            barHeld_ = nullptr;
+void TForm::mouseUp(platform::Button button, platform::Point at, platform::Modifiers modifiers) {
+    if (!enabled_ || scroll_.holding()) {
+        router_.buttonReleased(button);
+        if (enabled_ && button == platform::Button::Left) {
+            scroll_.release();
             window_->releaseMouse();
         }
         return;
     }
-    if (button == mbLeft && pressOrphaned_) {
-        pressOrphaned_ = false;
-        return;
-    }
-    if (!capture_ && !viewRect().contains(at))
-        return;
-    at = scrolled(at);
-    const Weak<TForm> self(this);
-    guarded(this, [&] {
-        const Weak<TControl> target = mouseTarget(at);
-        if (!target)
-            return;
-        const int x = at.x - target->left_;
-        const int y = at.y - target->top_;
-        if (button == mbLeft) {
-            if (capture_ == target.get()) {
-                capture_.reset();
-                window_->releaseMouse();
-                showCursorOf(controlAt(at));
-            }
-            if (target->clicked_) {
-                target->clicked_ = false;
-                if (x >= 0 && y >= 0 && x < target->width_ && y < target->height_)
-                    target->click();
-                if (!self || !target)
-                    return;
-            }
-        }
-        target->mouseUp(button, shiftState(modifiers), x, y);
-    });
+    router_.mouseUp(button, scroll_.toContent(at), scroll_.view().contains(at), modifiers);
 }
 
-// No control of this layer has a wheel event: the wheel scrolls the form,
-// three steps a click, away from the user upwards.
+// No control of this layer has a wheel event: the wheel scrolls the form.
 void TForm::wheel(int clicks, platform::Point, platform::Modifiers) {
     if (enabled_)
-        scrollBy(vertScrollBar_, -clicks * 3 * ScrollBar::Step);
+        scroll_.wheel(clicks);
 }
 
 void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
-    if (!enabled_)
-        return;
-    const Weak<TForm> self(this);
-    guarded(this, [&] {
-        if (key == platform::Key::Tab) {
-            if ((modifiers & (platform::Control | platform::Alt)) == 0)
-                selectNext((modifiers & platform::Shift) == 0);
-            return;
-        }
-        const TShiftState shift = shiftState(modifiers);
-        if (TWinControl* focused = focused_.get();
-            focused != nullptr && focused->CanFocus() && focused->keyDown(key, character, shift))
-            return;
-        if (!self)
-            return;
-        if ((key == platform::Key::Enter || key == platform::Key::Escape) && modifiers == 0) {
-            // A copy: a button's handler may destroy controls, or the form.
-            const std::vector<Weak<TWinControl>> order(tabOrder_.begin(), tabOrder_.end());
-            for (const Weak<TWinControl>& control : order) {
-                if (control && control->CanFocus() && control->dialogKey(key))
-                    return;
-                if (!self)
-                    return;
-            }
-        }
-        if (character == 0)
-            return;
-        char32_t typed = character;
-        if (const TKeyPressEvent handler = OnKeyPress)
-            handler(this, typed);
-    });
+    if (enabled_)
+        router_.keyDown(key, character, modifiers);
 }
 
 void TForm::keyUp(platform::Key key, platform::Modifiers modifiers) {
-    if (!enabled_ || !focused_)
-        return;
-    guarded(this, [&] { focused_->keyUp(key, shiftState(modifiers)); });
+    if (enabled_)
+        router_.keyUp(key, modifiers);
 }
 
 void TForm::activated(bool active) {
     active_ = active;
     Application->formActivated(*this, active);
-    guarded(this, [&] {
-        if (active && !focused_)
-            selectNext(true);
-        else if (focused_)
-            focused_->focusChanged();
-    });
+    router_.activated(active);
 }
 
 void TForm::closeRequested() {
-    guarded(this, [this] { Close(); });
+    handled(this, [this] { Close(); });
 }
 
 void TForm::stateChanged(platform::WindowState state) {

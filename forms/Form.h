@@ -1,48 +1,28 @@
-// TForm: a top-level window with its settings, its controls and the routing
-// of its input.
+// TForm: a top-level window: its lifetime, its settings, its platform
+// window and showing, hiding and closing it.
 //
 // A form keeps its settings in members and makes its platform window at the
 // first need (showing, shaping, placing it), from those settings; after that
-// each setter passes its change on.  The window tells the form what happens
-// through platform::WindowClient, and the form routes it:
+// each setter passes its change on.  The first time it shows, it is placed
+// by the rules of Placement.h.  It owns the list of its controls (creation
+// order, which is also the stacking order) and hands what its window tells
+// to its collaborators:
 //
-// - mouse: the control holding the capture, else the topmost visible and
-//   enabled control whose rectangle holds the point (right and bottom edges
-//   excluded), with the point made relative to that control.  A left press
-//   takes the capture and the clicked mark; the release gives the capture up
-//   and fires OnClick (marked, and released inside the control) before
-//   OnMouseUp.  A left double-click takes the capture, fires OnDblClick and
-//   raises the press marked ssDouble, with no clicked mark.  Right and middle
-//   buttons take no capture: each event goes to the control under the point.
-//   The pointer shape is that of the control under the pointer.
-// - keys: Tab and Shift+Tab move the focus along the tab order.  Every other
-//   key goes to the focused control first; Enter and Escape without
-//   modifiers that it leaves go to the default or the cancel button; a key
-//   none of them used up reaches OnKeyPress with the character it types
-//   (keys that type nothing raise nothing).  A key used up goes nowhere
-//   else.  The focus: when the form is activated and no control has it, the
-//   first control in tab order that can take it does; it stays with its
-//   control while the form is hidden.
-// - painting: the background in Color, then the visible controls in stacking
-//   order, each clipped to its rectangle, then the scroll bars.
-// - scrolling (AutoScroll): when the client area is smaller than the extent
-//   of the controls (their right and bottom edges, alClient ones aside), a
-//   scroll bar shows along its bottom and/or right edge (ScrollBar.h).  The
-//   controls keep their places; they are drawn and hit-tested moved by the
-//   scroll offset, clipped to the area the bars leave.  The left button on
-//   a bar goes to the bar, the wheel scrolls vertically.  Once everything
-//   fits again the bars go and the offset is 0.
+// - ScrollArea.h: the scroll bars AutoScroll shows, the scroll offset, and
+//   the drawing of the controls moved by it (the form paints its background
+//   in Color, then the scroll area the controls and the bars);
+// - Routing.h: where mouse and keys go (hit test, capture, the clicked
+//   mark, the pointer shape) and the keyboard focus with the tab order.
 //
-// Every handler runs inside a guard that sends an escaping error to the
-// application's default error display; the loop then goes on.  A handler
-// may close or destroy its own control or form: the routing holds both as
-// Weak references (Component.h) and checks them before it goes on, and a
-// control that goes while it holds the capture takes the rest of its press,
-// up to the release, with it.
+// Shown modally (ShowModal), it runs the application's modal loop
+// (Application.h).  Every handler runs inside the application's guard that
+// sends an escaping error to the default error display; the loop then goes
+// on.  A handler may close or destroy its own control or form (Routing.h).
 #pragma once
 
 #include "forms/Controls.h"
-#include "forms/ScrollBar.h"
+#include "forms/Routing.h"
+#include "forms/ScrollArea.h"
 
 #include <optional>
 #include <string>
@@ -115,7 +95,7 @@ public:
     void setFont(TFont* font) { font_.Assign(*font); }
     // The control with the keyboard focus, kept while the form is inactive
     // or hidden; nullptr when none has it.
-    TWinControl* activeControl() const { return focused_.get(); }
+    TWinControl* activeControl() const { return router_.focused(); }
     void setActiveControl(TWinControl* control);
 
     Property<TForm, int, &TForm::left, &TForm::setLeft> Left{this};
@@ -158,8 +138,8 @@ public:
     void Invalidate();
 
     // The scroll bars AutoScroll shows; their positions are the scroll offset.
-    const ScrollBar& horzScrollBar() const { return horzScrollBar_; }
-    const ScrollBar& vertScrollBar() const { return vertScrollBar_; }
+    const ScrollBar& horzScrollBar() const { return scroll_.horzScrollBar(); }
+    const ScrollBar& vertScrollBar() const { return scroll_.vertScrollBar(); }
 
     // The window, once made; nullptr before.
     platform::Window* window() const { return window_.get(); }
@@ -198,20 +178,9 @@ private:
     void removeControl(TControl& control);
     void realign();
     void updateScrollBars();
-    // The client area the scroll bars leave to the controls.
-    platform::Rect viewRect() const;
-    // A client point as the controls' places have it.
-    platform::Point scrolled(platform::Point at) const;
-    void scrollBy(ScrollBar& bar, int delta);
     void controlStateChanged(TControl& control);
     int tabOrderOf(const TWinControl& control) const;
     void moveInTabOrder(TWinControl& control, int order);
-    // Moves the focus to the next control Tab stops at (the first one when
-    // none has the focus), or the previous one.
-    void selectNext(bool forward);
-    TControl* mouseTarget(platform::Point at) const;
-    void showCursorOf(const TControl* control);
-    TShiftState shiftState(platform::Modifiers modifiers) const;
     void setWindowEnabled(bool enabled);
     // Loads the layout and runs OnCreate; called by TApplication::CreateForm.
     void load();
@@ -238,15 +207,11 @@ private:
     std::string layoutResource_;
     std::unique_ptr<platform::Window> window_;
     std::vector<TControl*> controls_;
-    std::vector<TWinControl*> tabOrder_;
-    Weak<TWinControl> focused_;
-    Weak<TControl> capture_;
-    unsigned heldButtons_ = 0;   // ssLeft, ssRight, ssMiddle
-    bool pressOrphaned_ = false; // the capture's control went before the release
     std::optional<std::vector<platform::Rect>> shape_;
-    ScrollBar horzScrollBar_{ScrollBar::Kind::Horizontal};
-    ScrollBar vertScrollBar_{ScrollBar::Kind::Vertical};
-    ScrollBar* barHeld_ = nullptr; // the bar the left button was pressed on
+    ScrollArea scroll_{[this] {
+        Invalidate();
+    }};
+    InputRouter router_{*this};
     bool autoScroll_ = true;
 
     int left_ = 0;

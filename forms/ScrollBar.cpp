@@ -127,37 +127,4 @@ void ScrollBar::paint(platform::Surface& surface) const {
         raised(surface, across(th));
 }
 
-// --- the shifted surface ------------------------------------------------------
-
-ShiftedSurface::ShiftedSurface(platform::Surface& to, platform::Point offset,
-                               const platform::Rect& limit)
-    : to_(to), offset_(offset), limit_(limit) {
-    to_.setClip(limit_);
-}
-
-void ShiftedSurface::setClip(const platform::Rect& clip) {
-    to_.setClip(moved(clip).intersection(limit_));
-}
-
-void ShiftedSurface::fill(const platform::Rect& area, platform::Colour colour) {
-    to_.fill(moved(area), colour);
-}
-
-void ShiftedSurface::drawImage(const platform::Image& image, platform::Point at) {
-    to_.drawImage(image, moved(at));
-}
-
-void ShiftedSurface::drawLine(platform::Point from, platform::Point to, platform::Colour colour) {
-    to_.drawLine(moved(from), moved(to), colour);
-}
-
-void ShiftedSurface::drawText(platform::Point at, std::string_view text, const platform::Font& font,
-                              platform::Colour colour) {
-    to_.drawText(moved(at), text, font, colour);
-}
-
-void ShiftedSurface::drawFocusRect(const platform::Rect& rect) {
-    to_.drawFocusRect(moved(rect));
-}
-
 } // namespace forms

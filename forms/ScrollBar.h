@@ -1,13 +1,12 @@
-// The scroll bars a form shows when its client area is smaller than its
-// controls (TForm's AutoScroll), and the surface that draws the controls
-// moved by the scroll offset.
+// A scroll bar, as a form shows one when its client area is smaller than
+// its controls (ScrollArea.h).
 //
 // A bar is a plain classic one along one edge of the client area: an arrow
 // button at each end, the track between them and a thumb sized to the part
 // that shows, all in the button colours.  An arrow click moves by Step, a
 // click on the track by a page, the thumb follows the pointer while it is
-// held.  The form owns two of them, lays them out whenever its size or its
-// controls change, and routes the left button's presses on them here.
+// held.  A scroll area owns two of them, lays them out whenever the form's
+// size or its controls change, and hands them the left button's presses.
 #pragma once
 
 #include "platform/Platform.h"
@@ -62,31 +61,6 @@ private:
     int position_ = 0;
     Part held_ = Part::None;
     int grab_ = 0; // where on the thumb it was taken hold of
-};
-
-// Forwards drawing moved by `offset` and clipped to `limit` (real client
-// pixels), so that controls draw at their own places and scroll with it.
-class ShiftedSurface final : public platform::Surface {
-public:
-    ShiftedSurface(platform::Surface& to, platform::Point offset, const platform::Rect& limit);
-
-    void setClip(const platform::Rect& clip) override;
-    void fill(const platform::Rect& area, platform::Colour colour) override;
-    void drawImage(const platform::Image& image, platform::Point at) override;
-    void drawLine(platform::Point from, platform::Point to, platform::Colour colour) override;
-    void drawText(platform::Point at, std::string_view text, const platform::Font& font,
-                  platform::Colour colour) override;
-    void drawFocusRect(const platform::Rect& rect) override;
-
-private:
-    platform::Point moved(platform::Point p) const { return {p.x + offset_.x, p.y + offset_.y}; }
-    platform::Rect moved(const platform::Rect& r) const {
-        return {r.left + offset_.x, r.top + offset_.y, r.right + offset_.x, r.bottom + offset_.y};
-    }
-
-    platform::Surface& to_;
-    platform::Point offset_;
-    platform::Rect limit_;
 };
 
 } // namespace forms
