@@ -373,6 +373,37 @@ TEST_F(OnWindows, TheAboutDialogsLabelsKeepTheirDesignedSizes) {
     }
 }
 
+// The shell gets each link's exact target: "mailto:" and the bare address,
+// the web address with its trailing blank.  The prefix's handler of both
+// kinds of address records the target instead of starting a mail program
+// or a browser, so no link is followed.
+TEST_F(OnWindows, ALinkClickHandsItsExactTargetToTheShell) {
+    const std::string record = e2e::winePrefix().folder() + "/drive_c/links.txt";
+    for (const char* scheme : {"https", "mailto"})
+        ASSERT_TRUE(e2e::winePrefix().setDefaultValue(
+            std::string("HKCR\\") + scheme + "\\shell\\open\\command",
+            "C:\\windows\\system32\\cmd.exe /c echo [%1]>>C:\\links.txt"))
+            << scheme;
+    ASSERT_TRUE(waitForFace());
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    const auto origin = desktop().position(about);
+    desktop().movePointer(origin[0] + 90, origin[1] + 85); // the e-mail link
+    desktop().click(1);
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record).size() == 1; }))
+        << "the shell got no target";
+    desktop().movePointer(origin[0] + 90, origin[1] + 101); // the web link
+    desktop().click(1);
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record).size() == 2; }));
+    // cmd ends its lines with CR LF.
+    EXPECT_EQ(e2e::readLines(record), (std::vector<std::string>{
+                                          "[mailto:" TUMBALO_MAKER_EMAIL "]\r",
+                                          "[" TUMBALO_MAKER_WEB " ]\r",
+                                      }));
+    EXPECT_TRUE(desktop().viewable(about)) << "the dialog closed";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
 TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     ASSERT_TRUE(waitForFace());
     clickAt(CloseArea);

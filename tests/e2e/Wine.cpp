@@ -49,6 +49,10 @@ WinePrefix::~WinePrefix() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
+bool WinePrefix::setDefaultValue(const std::string& key, const std::string& value) {
+    return runToEnd({"wine", "reg", "add", key, "/ve", "/d", value, "/f"}, environment_, 120);
+}
+
 WinePrefix& winePrefix() {
     // Made after the desktop, so ended before it: Wine's processes use its
     // X server to the last.

@@ -37,6 +37,9 @@ public:
     // started in this prefix.
     const std::vector<std::string>& environment() const { return environment_; }
     const std::string& folder() const { return folder_; }
+    // Sets the default value of a registry key of the prefix (reg add /ve);
+    // false if Wine's reg could not.
+    bool setDefaultValue(const std::string& key, const std::string& value);
 
 private:
     std::string folder_;
