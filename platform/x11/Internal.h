@@ -36,7 +36,7 @@ struct Atoms {
         NET_WM_STATE_MAXIMIZED_VERT, NET_WM_STATE_MAXIMIZED_HORZ, NET_WM_STATE_SKIP_TASKBAR,
         NET_WM_STATE_MODAL, NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_NORMAL,
         NET_WM_WINDOW_TYPE_DIALOG, NET_FRAME_EXTENTS, NET_REQUEST_FRAME_EXTENTS, NET_ACTIVE_WINDOW,
-        NET_WM_MOVERESIZE, MOTIF_WM_HINTS;
+        NET_WM_MOVERESIZE, MOTIF_WM_HINTS, NET_WORKAREA, NET_CURRENT_DESKTOP;
 };
 
 // A font opened through fontconfig, with the metrics the surface needs.
@@ -49,6 +49,11 @@ struct OpenFont {
     int strikeOffset = 3; // above the baseline, to the top of the line
     int strikeThickness = 1;
 };
+
+// How long a shown window's first paint holds the timers and the window
+// manager's reports back at most (a window the window manager never maps
+// must not stop them).
+inline constexpr auto FirstPaintHold = std::chrono::seconds(2);
 
 class X11Platform;
 class X11Window;
@@ -171,6 +176,8 @@ private:
     bool cursorsNamed_ = false;
     bool settled_ = false; // what waits until the first windows are painted is done
     mutable std::optional<std::vector<Atom>> supported_; // _NET_SUPPORTED, this turn
+    mutable std::optional<bool> hasMonitorList_;         // RandR 1.5
+    mutable std::optional<std::vector<Rect>> monitors_;  // this turn
     GC pictureGc_ = nullptr;
     Time lastInputTime_ = CurrentTime;
     Press lastPress_;
@@ -228,6 +235,10 @@ public:
     // Shown, but its first paint has not reached the screen yet.
     bool awaitingFirstPaint(Clock::time_point& since) const;
     bool deliverPendingCaptureLoss();
+    // Reports a change of place or state the window manager made, read back
+    // from the server; false when there is none.
+    bool reportWindowManagerChanges();
+    bool reportsDue() const { return stateStale_ || positionStale_; }
     // Maps again a shown window that is still unmapped at its time for a
     // look, unless it is minimised; gives the time of its next look.
     std::optional<Clock::time_point> remapIfLost(Clock::time_point now);
@@ -316,6 +327,14 @@ private:
     // over (0: none).  Its release reaching us means the window manager
     // never took the pointer, or has let it go: any move it has yet to
     // start is cancelled.
+    // What the window manager changed, to read back and report after the
+    // repaints (reportWindowManagerChanges()); a place a notice gave, on the
+    // root, before the frame is taken off.
+    bool stateStale_ = false;
+    bool positionStale_ = false;
+    std::optional<Point> placeKnown_;
+    // Until the window is first shown, its place is where it was put.
+    std::optional<Point> ownPlace_;
     unsigned requestedMoveButton_ = 0;
 };
 

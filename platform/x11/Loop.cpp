@@ -3,10 +3,12 @@
 // handleEvent() does exactly one thing per call, in this order of rank:
 // the posted quit; an X event (input first, in the order the server sent
 // it); a lost mouse capture; one window's pending repaint; one due timer
-// tick.  What the first frame does not need (settleOnce()) is done once,
-// the first time nothing of that is waiting.  When nothing is due it blocks in poll() on the
-// connection (and on the desktop handlers it started, Shell.cpp) with the time to the next due
-// timer as its timeout, so an idle program does not wake up.  Xlib reads
+// tick; between the repaints and the ticks, one window's report of what the
+// window manager changed (its place, its state), read back from the server
+// then, so that those round trips never hold up a frame.  What the first frame does not need
+// (settleOnce()) is done once, the first time nothing of that is waiting.  When nothing is due it
+// blocks in poll() on the connection (and on the desktop handlers it started, Shell.cpp) with the
+// time to the next due timer as its timeout, so an idle program does not wake up.  Xlib reads
 // events into a queue of its own, which poll() does not see; the last thing
 // before poll() is a look into that queue.  Nothing is held across a client
 // callback, so a handler may run handleEvent() again (a modal dialog) or
@@ -16,7 +18,7 @@
 // (X11Window::remapIfLost) when its time comes, which also wakes the loop.
 //
 // Timers are the shared TimerQueue's, on the monotonic clock.  While a shown
-// window has not had its first paint on the screen, ticks wait (at most HoldLimit, so a
+// window has not had its first paint on the screen, ticks wait (at most FirstPaintHold, so a
 // window the window manager never maps cannot stop the timers): a timer
 // started before a window is shown never ticks before that window is seen.
 #include "platform/x11/Internal.h"
@@ -29,7 +31,6 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr auto HoldLimit = std::chrono::seconds(2);
 // How often a desktop handler without a pidfd is looked at.
 constexpr int ChildPollMs = 100;
 
@@ -56,6 +57,11 @@ bool X11Platform::handleEvent() {
         if (paintOnePending()) {
             return true;
         }
+        for (X11Window* window : windows_) {
+            if (window->reportWindowManagerChanges()) {
+                return true;
+            }
+        }
         if (settleOnce()) {
             continue;
         }
@@ -77,6 +83,13 @@ bool X11Platform::handleEvent() {
             }
         }
 
+        // Reports held for a first paint wake us when the hold ends.
+        if (Clock::time_point until;
+            timersHeld(now, until) &&
+            std::any_of(windows_.begin(), windows_.end(),
+                        [](const X11Window* w) { return w->reportsDue(); })) {
+            wakeAt = wakeAt ? std::min(*wakeAt, until) : until;
+        }
         int timeout = -1;
         if (wakeAt) {
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
@@ -99,7 +112,8 @@ bool X11Platform::handleEvent() {
         if (XPending(display_) > 0) {
             continue;
         }
-        supported_.reset(); // the window manager may change while we sleep
+        supported_.reset(); // the window manager and the monitors may change while we sleep
+        monitors_.reset();
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
         // the next round finds it: XPending reads and, if the server is gone,
@@ -123,8 +137,8 @@ bool X11Platform::timersHeld(Clock::time_point now, Clock::time_point& until) co
     bool held = false;
     for (const X11Window* window : windows_) {
         Clock::time_point since;
-        if (window->awaitingFirstPaint(since) && now < since + HoldLimit) {
-            until = held ? std::min(until, since + HoldLimit) : since + HoldLimit;
+        if (window->awaitingFirstPaint(since) && now < since + FirstPaintHold) {
+            until = held ? std::min(until, since + FirstPaintHold) : since + FirstPaintHold;
             held = true;
         }
     }

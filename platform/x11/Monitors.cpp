@@ -1,6 +1,8 @@
 // The monitors' rectangles on the screen, from RandR's monitor list
 // (XRRGetMonitors, RandR 1.5); without it, or when it lists none, the whole
-// screen is one monitor.  Their work areas: each monitor cut to the window
+// screen is one monitor.  Whether the server has the list is asked once; the
+// list itself once per turn of the loop (the calls of one placement share
+// it).  Their work areas: each monitor cut to the window
 // manager's _NET_WORKAREA of the current desktop (one rectangle for the
 // whole screen), or the monitor itself without one.
 #include "platform/x11/Internal.h"
@@ -11,10 +13,17 @@
 namespace platform::x11 {
 
 std::vector<Rect> X11Platform::monitors() const {
+    if (monitors_) {
+        return *monitors_;
+    }
+    if (!hasMonitorList_) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        hasMonitorList_ = XRRQueryExtension(display_, &event, &error) &&
+                          XRRQueryVersion(display_, &major, &minor) &&
+                          (major > 1 || (major == 1 && minor >= 5));
+    }
     std::vector<Rect> out;
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(display_, &event, &error) && XRRQueryVersion(display_, &major, &minor) &&
-        (major > 1 || (major == 1 && minor >= 5))) {
+    if (*hasMonitorList_) {
         int count = 0;
         if (XRRMonitorInfo* list = XRRGetMonitors(display_, root_, True, &count)) {
             for (int i = 0; i < count; ++i) {
@@ -29,17 +38,15 @@ std::vector<Rect> X11Platform::monitors() const {
     if (out.empty()) {
         out.push_back({0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)});
     }
+    monitors_ = out;
     return out;
 }
 
 namespace {
 
 // The CARDINALs of a root window property, empty without it.
-std::vector<long> cardinals(Display* display, ::Window root, const char* name) {
+std::vector<long> cardinals(Display* display, ::Window root, Atom atom) {
     std::vector<long> out;
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == None)
-        return out;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -59,8 +66,8 @@ std::vector<long> cardinals(Display* display, ::Window root, const char* name) {
 
 std::vector<Rect> X11Platform::workAreas() const {
     std::vector<Rect> out = monitors();
-    const std::vector<long> area = cardinals(display_, root_, "_NET_WORKAREA");
-    const std::vector<long> desktop = cardinals(display_, root_, "_NET_CURRENT_DESKTOP");
+    const std::vector<long> area = cardinals(display_, root_, atoms_.NET_WORKAREA);
+    const std::vector<long> desktop = cardinals(display_, root_, atoms_.NET_CURRENT_DESKTOP);
     const std::size_t at = 4 * std::size_t(desktop.empty() ? 0 : std::max(0L, desktop[0]));
     if (area.size() < at + 4)
         return out;

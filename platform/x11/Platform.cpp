@@ -190,6 +190,8 @@ X11Platform::X11Platform() {
         "_NET_ACTIVE_WINDOW",
         "_NET_WM_MOVERESIZE",
         "_MOTIF_WM_HINTS",
+        "_NET_WORKAREA",
+        "_NET_CURRENT_DESKTOP",
     };
     constexpr int atomCount = sizeof names / sizeof names[0];
     static_assert(sizeof(Atoms) == atomCount * sizeof(Atom));

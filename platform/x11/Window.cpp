@@ -122,6 +122,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     if (options.decorated)
         outerSize_ = options.outerSize;
     reportedPosition_ = options.position;
+    ownPlace_ = options.position;
 
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None; // the buffer covers it all; no flash of a background
@@ -337,6 +338,7 @@ void X11Window::show() {
         return;
     }
     visible_ = true;
+    ownPlace_.reset();
     writeNetWmState();
     firstPaintDue_ = true;
     shownAt_ = Clock::now();
@@ -429,6 +431,9 @@ void X11Window::activate() {
 }
 
 void X11Window::setPosition(Point screenPosition) {
+    if (ownPlace_) {
+        ownPlace_ = screenPosition;
+    }
     ::Display* display = platform_.display();
     // With NorthWestGravity the window manager puts the frame there.
     XMoveWindow(display, window_, screenPosition.x, screenPosition.y);
@@ -443,6 +448,9 @@ Point X11Window::clientOrigin() const {
 }
 
 Point X11Window::position() const {
+    if (ownPlace_) {
+        return *ownPlace_; // never shown yet: where it was put
+    }
     Point origin = clientOrigin();
     if (reparented_) {
         const Edges frame = frameExtents().value_or(Edges{});
@@ -730,10 +738,8 @@ void X11Window::handle(XEvent& event) {
         break;
     case ReparentNotify:
         reparented_ = event.xreparent.parent != platform_.root();
-        if (Point at = position(); reportedPosition_ != at) {
-            reportedPosition_ = at;
-            client_.moved(at);
-        }
+        placeKnown_.reset(); // read back when it is reported
+        positionStale_ = true;
         break;
     case ConfigureNotify:
         if (Size size{event.xconfigure.width, event.xconfigure.height}; size != size_) {
@@ -800,23 +806,54 @@ void X11Window::handleConfigure(const XConfigureEvent& event) {
     // The window manager's own (synthetic) notice carries the client's
     // place on the root, as it has made it; reading the place back instead
     // could race with its moving the frame.  A real notice of a reparented
-    // window is relative to the frame.
+    // window is relative to the frame: then the place is read back.
     if (event.send_event && !reparented_) {
         return; // about a frame that is not there yet (openbox sends one early)
     }
-    Point at{event.x, event.y};
-    if (reparented_ && !event.send_event) {
-        at = clientOrigin();
+    if (event.send_event || !reparented_) {
+        placeKnown_ = Point{event.x, event.y};
+    } else {
+        placeKnown_.reset();
     }
-    if (reparented_) {
-        const Edges frame = frameExtents().value_or(Edges{});
-        at.x -= frame.left;
-        at.y -= frame.top;
+    positionStale_ = true;
+}
+
+// What the window manager did to the window is reported once the repaints
+// are done: the round trips that read it back never hold up a frame, and a
+// run of notices costs one read.
+bool X11Window::reportWindowManagerChanges() {
+    Clock::time_point since;
+    if ((!stateStale_ && !positionStale_) ||
+        (awaitingFirstPaint(since) && Clock::now() < since + FirstPaintHold)) {
+        return false;
     }
-    if (reportedPosition_ != at) {
-        reportedPosition_ = at;
-        client_.moved(at);
+    auto alive = alive_;
+    if (stateStale_) {
+        stateStale_ = false;
+        if (visible_) {
+            if (WindowState state = readState(); state != state_) {
+                state_ = state;
+                client_.stateChanged(state);
+                if (!*alive) {
+                    return true;
+                }
+            }
+        }
     }
+    if (positionStale_) {
+        positionStale_ = false;
+        Point at = placeKnown_ ? *placeKnown_ : clientOrigin();
+        if (reparented_) {
+            const Edges frame = frameExtents().value_or(Edges{});
+            at.x -= frame.left;
+            at.y -= frame.top;
+        }
+        if (reportedPosition_ != at) {
+            reportedPosition_ = at;
+            client_.moved(at);
+        }
+    }
+    return true;
 }
 
 void X11Window::handleProperty(const XPropertyEvent& event) {
@@ -830,11 +867,7 @@ void X11Window::handleProperty(const XPropertyEvent& event) {
     if ((event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) || !visible_) {
         return;
     }
-    WindowState state = readState();
-    if (state != state_) {
-        state_ = state;
-        client_.stateChanged(state);
-    }
+    stateStale_ = true;
 }
 
 // The first time the window manager tells its frame, the client area takes
