@@ -16,7 +16,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
+#include <bitset>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@
 #include <sys/types.h>
 #include <tuple>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace platform::x11 {
 
@@ -152,6 +155,15 @@ public:
 
 private:
     void dispatch(XEvent& event);
+    // The next event: one taken in before, then one XCB has read, then (with
+    // `read`) one from a single read of the connection.  Loop.cpp.
+    bool takeEvent(XEvent& event, bool read);
+    const XEvent* peekEvent(bool read);
+    void takeInQueued();
+    void takeIn(xcb_generic_event_t* wire);
+    bool leaveOut(const XEvent& event);
+    std::optional<Clock::time_point> sayLeftOut(Clock::time_point now);
+    bool toXEvent(xcb_generic_event_t* wire, XEvent& event);
     bool paintOnePending();
     bool settleOnce();
     bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
@@ -159,6 +171,15 @@ private:
     OpenFont openFont(const Font& font) const;
 
     ::Display* display_ = nullptr;
+    // XCB owns the event queue: see Loop.cpp.
+    xcb_connection_t* xcb_ = nullptr;
+    std::deque<XEvent> events_;
+    std::size_t leftOut_ = 0;
+    std::size_t takenSinceTrim_ = 0;
+    std::optional<Clock::time_point> leftOutSaidAt_;
+    // Presses taken in whose release has not come yet.
+    std::bitset<32> buttonsTakenIn_;
+    std::bitset<256> keysTakenIn_;
     int screen_ = 0;
     ::Window root_ = None;
     Visual* visual_ = nullptr;

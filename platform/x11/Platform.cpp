@@ -17,6 +17,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
@@ -124,6 +125,9 @@ X11Platform::X11Platform() {
     }
     XSetErrorHandler(errorHandler);
     XSetIOErrorHandler(ioErrorHandler);
+    // Events are taken from XCB, one read at a time (Loop.cpp).
+    XSetEventQueueOwner(display_, XCBOwnsEventQueue);
+    xcb_ = XGetXCBConnection(display_);
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
 
     screen_ = DefaultScreen(display_);

@@ -115,7 +115,7 @@ TEST_F(Backend, CloseRequestEndsTheProgramWithExitCodeZero) {
     EXPECT_GE(lineIndex("close"), 0);
 }
 
-// An event Xlib has already read into its queue is not seen by a wait on
+// An event XCB has already read into its queue is not seen by a wait on
 // the socket: the loop must find it before it sleeps, or the program sits
 // on it (here a close request, elsewhere a click) until something else
 // comes.
@@ -124,7 +124,7 @@ TEST_F(Backend, AnEventThatComesJustAsTheLoopGoesToSleepIsHandledAtOnce) {
     ASSERT_TRUE(probe_->waitForLine("tick")); // no timer left to wake the loop
     desktop().key("l");
     ASSERT_TRUE(probe_->waitForLine("late close sent")) << probe_->errors();
-    EXPECT_TRUE(probe_->waitForLine("close")) << "the close request waits in Xlib's queue";
+    EXPECT_TRUE(probe_->waitForLine("close")) << "the close request waits in XCB's queue";
     EXPECT_EQ(probe_->waitForExit(), 0) << probe_->errors();
 }
 

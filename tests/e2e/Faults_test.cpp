@@ -14,6 +14,12 @@
 // after: the root window's properties (watched all along, too), the top-level
 // windows, the font path, the keyboard and pointer settings.  The program's
 // own windows' properties are its own and not looked at.
+//
+// Load: 200,000 clicks on the ball, as fast as XTest sends them, on a bare
+// server (each left press starts the program's own move).  Once the program
+// has handled them (it sleeps, its CPU time stands still), its resident
+// memory is where it was before, within Growth, and the die rolls and
+// closes as ever.
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
@@ -37,6 +43,7 @@
 // Last: its macros (None, Bool...) would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -465,6 +472,90 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     EXPECT_TRUE(changed.empty()) << "root properties changed during the run: "
                                  << ::testing::PrintToString(changed);
 }
+
+// ---- Load --------------------------------------------------------------------
+
+constexpr long Growth = 4 * 1024; // kB
+
+// A field of /proc/<pid>/status, in kB; -1 if it cannot be read.
+long statusKb(pid_t pid, const std::string& field) {
+    for (const std::string& line : e2e::readLines("/proc/" + std::to_string(pid) + "/status"))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+// The process's state letter and CPU ticks (user and system), from /proc.
+std::pair<char, long> stateAndTicks(pid_t pid) {
+    const auto lines = e2e::readLines("/proc/" + std::to_string(pid) + "/stat");
+    if (lines.empty())
+        return {'?', -1};
+    std::istringstream rest(lines[0].substr(lines[0].rfind(')') + 2));
+    char state = '?';
+    std::string field;
+    rest >> state;
+    for (int i = 0; i < 10; ++i)
+        rest >> field; // ppid ... cmajflt
+    long user = 0, system = 0;
+    rest >> user >> system;
+    return {state, user + system};
+}
+
+class ProgramUnderAFlood : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
+    const int button = GetParam();
+    e2e::Desktop bare(false);
+    auto program = bare.start(TUMBALO_PROGRAM);
+    const unsigned long window = bare.findWindow(program->pid());
+    ASSERT_NE(window, 0u) << program->errors();
+    e2e::DieFace face(bare, window);
+    ASSERT_TRUE(face.waitForFace());
+    const long before = statusKb(program->pid(), "VmRSS");
+    ASSERT_GT(before, 0);
+
+    Display* flood = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(flood, nullptr);
+    XTestFakeMotionEvent(flood, -1, WindowAt.x + Skin.x, WindowAt.y + Skin.y, CurrentTime);
+    for (int click = 0; click < 200000; ++click) {
+        XTestFakeButtonEvent(flood, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(flood, unsigned(button), False, CurrentTime);
+        if (click % 1000 == 0)
+            XFlush(flood);
+    }
+    XSync(flood, False);
+    XCloseDisplay(flood);
+
+    // Handled: asleep, and no CPU time spent for a while.
+    long lastTicks = -1;
+    int quiet = 0;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            const auto [state, ticks] = stateAndTicks(program->pid());
+            quiet = state == 'S' && ticks == lastTicks ? quiet + 1 : 0;
+            lastTicks = ticks;
+            return quiet >= 30; // 300 ms
+        },
+        120))
+        << "the program is still busy";
+    const long after = statusKb(program->pid(), "VmRSS");
+    EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
+                                      << " kB after; stderr: " << program->errors();
+
+    EXPECT_TRUE(face.rolls([&] {
+        bare.movePointer(WindowAt.x + RollPicture.x, WindowAt.y + RollPicture.y);
+        bare.click(1);
+    }));
+    bare.movePointer(WindowAt.x + CloseArea.x, WindowAt.y + CloseArea.y);
+    bare.click(1);
+    EXPECT_EQ(program->waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProgramUnderAFlood, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == 1 ? std::string("LeftClicks")
+                                                 : std::string("RightClicks");
+                         });
 
 } // namespace
 

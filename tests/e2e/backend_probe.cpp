@@ -9,6 +9,7 @@
 // has a close request arrive at the worst moment (see LateEvent below).
 #include "platform/x11/X11.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <array>
 #include <cstdint>
@@ -51,9 +52,10 @@ const char* nameOf(platform::Button button) {
 }
 
 // A close request that reaches the socket right after the backend's loop
-// has found nothing there, before the loop goes to sleep.  XPending below
-// stands in for Xlib's: once armed, the first look that finds the backend's
-// connection empty has a second connection send the focused window (the
+// has found nothing there, before the loop goes to sleep.  The look into
+// XCB's queue below stands in for XCB's: once armed, the first look that
+// finds the backend's queue empty has a second connection send the focused
+// window (the
 // probe's own) WM_DELETE_WINDOW and waits until the server has passed it on.
 namespace LateEvent {
 
@@ -67,8 +69,8 @@ void arm() {
     armed = sender != nullptr;
 }
 
-void foundNothing(::Display* display) {
-    if (!armed || display == sender) {
+void foundNothing(xcb_connection_t* connection) {
+    if (!armed || connection == XGetXCBConnection(sender)) {
         return;
     }
     armed = false;
@@ -232,12 +234,12 @@ private:
 
 } // namespace
 
-extern "C" int XPending(::Display* display) {
-    using Real = int (*)(::Display*);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XPending"));
-    const int queued = real(display);
-    if (queued == 0) {
-        LateEvent::foundNothing(display);
+extern "C" xcb_generic_event_t* xcb_poll_for_queued_event(xcb_connection_t* connection) {
+    using Real = xcb_generic_event_t* (*)(xcb_connection_t*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "xcb_poll_for_queued_event"));
+    xcb_generic_event_t* queued = real(connection);
+    if (!queued) {
+        LateEvent::foundNothing(connection);
     }
     return queued;
 }
