@@ -22,6 +22,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -346,8 +347,8 @@ bool X11Platform::windowManagerSupports(Atom atom) const {
 }
 
 // What no first frame needs waits until the windows shown at start-up are
-// painted (or the loop has nothing else to do): key repeat as presses only,
-// with no release between two repeats.  Until then the loop's own check
+// painted: key repeat as presses only, with no release between two
+// repeats, and the keyboard map.  Until then the loop's own check
 // drops such releases (dispatch()).
 bool X11Platform::settleOnce() {
     Clock::time_point until;
@@ -357,6 +358,9 @@ bool X11Platform::settleOnce() {
     settled_ = true;
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
+    // Xlib reads the keyboard map on the first look-up: here, so that the
+    // first key's handling (an Enter's roll) waits for no round trip.
+    XKeysymToKeycode(display_, XK_Return);
     return true;
 }
 
