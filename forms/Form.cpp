@@ -16,10 +16,6 @@ namespace {
 // outer sizes (Width, Height) count it in.
 constexpr platform::Edges LayoutFrame{4, 23, 4, 4};
 
-platform::ImageView viewOf(const Picture& picture) {
-    return {picture.width, picture.height, picture.pixels.data()};
-}
-
 } // namespace
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner) {
@@ -177,7 +173,7 @@ void TForm::setColor(TColor color) {
 void TForm::setIcon(TImage::PicturePtr icon) {
     icon_ = std::move(icon);
     if (window_ && icon_)
-        window_->setIcon(viewOf(*icon_));
+        window_->setIcon(icon_->view());
 }
 
 void TForm::setVisible(bool visible) {
@@ -224,7 +220,7 @@ platform::Window& TForm::ensureWindow() {
     options.position = {left_, top_};
     window_ = Application->platform().createWindow(options, *this);
     if (const TImage::PicturePtr icon = icon_ ? icon_ : Application->icon())
-        window_->setIcon(viewOf(*icon));
+        window_->setIcon(icon->view());
     if (shape_)
         window_->setShape(std::span<const platform::Rect>(*shape_));
     if (!enabled_)
