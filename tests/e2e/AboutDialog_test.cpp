@@ -389,9 +389,9 @@ TEST_F(AboutDialog, EscapeLeavesItOpenEnterClosesItAndTheNextEnterRolls) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
-// Maximised, by the window manager's title bar or by _NET_WM_STATE, closed
-// with Enter and opened again, the dialog comes back maximised; undone, it
-// goes back to the size it had before.
+// Maximised, by the window manager's button, a double click on its title
+// bar or _NET_WM_STATE, closed with Enter and opened again, the dialog
+// comes back maximised; undone, it goes back to the size it had before.
 TEST_F(AboutDialog, OpensAgainMaximisedWhenItWasLeftSoAndRestoresToItsSizeBefore) {
     const auto maximised = [&] {
         const auto state = desktop().netWmState(about_);
@@ -406,6 +406,29 @@ TEST_F(AboutDialog, OpensAgainMaximisedWhenItWasLeftSoAndRestoresToItsSizeBefore
         {"_NET_WM_STATE",
          [&] {
              desktop().setMaximized(about_, true);
+         }},
+        {"the title bar's maximise button",
+         [&] {
+             // The rig's openbox lays the title bar out as icon, title,
+             // minimise, maximise and close: the maximise button's glyph is
+             // the second run of marks from the right.
+             const e2e::Desktop::TitleBar bar = desktop().titleBar(about_);
+             std::vector<std::array<int, 2>> runs; // first and last column
+             for (int x = 0; x < int(bar.ink.size()); ++x) {
+                 if (!bar.ink[std::size_t(x)])
+                     continue;
+                 if (!runs.empty() && x - runs.back()[1] <= 2)
+                     runs.back()[1] = x;
+                 else
+                     runs.push_back({x, x});
+             }
+             // The frame's bevel leaves single columns at the ends.
+             std::erase_if(runs, [](const auto& run) { return run[1] - run[0] < 2; });
+             ASSERT_GE(runs.size(), 3u) << "no buttons in the title bar";
+             const auto& button = runs[runs.size() - 2];
+             desktop().movePointer(bar.place.x + (button[0] + button[1]) / 2,
+                                   bar.place.y + bar.place.height / 2);
+             desktop().click(1);
          }},
         {"a double click on the title bar",
          [&] {

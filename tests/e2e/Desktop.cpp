@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -560,6 +561,41 @@ std::array<int, 2> Desktop::position(unsigned long window) {
     Window child = None;
     XTranslateCoordinates(connection_->display, window, connection_->root, 0, 0, &x, &y, &child);
     return {x, y};
+}
+
+Desktop::TitleBar Desktop::titleBar(unsigned long window) {
+    const auto frame = frameExtents(window);
+    if (!frame || (*frame)[2] < 3) {
+        return {};
+    }
+    const auto [left, right, top, bottom] = *frame;
+    const auto origin = position(window);
+    const auto inner = size(window);
+    TitleBar bar;
+    bar.place = {origin[0] - int(left) + 1, origin[1] - int(top) + 1,
+                 inner[0] + int(left + right) - 2, int(top) - 2};
+    const std::vector<std::uint32_t> shown = pixels(bar.place);
+    if (bar.place.width <= 0 || shown.size() != std::size_t(bar.place.width * bar.place.height)) {
+        return {};
+    }
+    bar.ink.assign(std::size_t(bar.place.width), false);
+    for (int y = 0; y < bar.place.height; ++y) {
+        const auto row = shown.begin() + std::ptrdiff_t(y * bar.place.width);
+        std::map<std::uint32_t, int> counts;
+        for (int x = 0; x < bar.place.width; ++x) {
+            ++counts[row[x]];
+        }
+        const std::uint32_t background =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        for (int x = 0; x < bar.place.width; ++x) {
+            if (row[x] != background) {
+                bar.ink[std::size_t(x)] = true;
+            }
+        }
+    }
+    return bar;
 }
 
 std::array<int, 2> Desktop::size(unsigned long window) {

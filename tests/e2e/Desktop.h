@@ -140,6 +140,16 @@ public:
     std::vector<std::string> netWmState(unsigned long window);
     // left, right, top, bottom
     std::optional<std::array<long, 4>> frameExtents(unsigned long window);
+    // The window manager's title bar of `window` as the screen shows it:
+    // its place (inside the frame's outer border, above the client area),
+    // and per column whether it holds anything but the bar's background
+    // (in each row, the row's commonest colour): the icon, the title's
+    // letters, the buttons.  Empty when the window has no frame.
+    struct TitleBar {
+        Box place;
+        std::vector<bool> ink;
+    };
+    TitleBar titleBar(unsigned long window);
     // The client area's upper-left corner on the screen.
     std::array<int, 2> position(unsigned long window);
     // The client area's width and height.

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,37 +111,11 @@ protected:
         return w;
     }
 
-    // The columns of the window's title bar, as the screen shows it, that
-    // hold anything but the bar's background (in each row, its commonest
-    // colour): the icon, the title's letters, the buttons.
+    // The columns of the window's title bar that hold its icon, the title's
+    // letters or a button.
     int titleColumns(unsigned long window) {
-        const auto frame = desktop().frameExtents(window);
-        if (!frame)
-            return -1;
-        const auto [left, right, top, bottom] = *frame;
-        const auto origin = desktop().position(window);
-        const auto size = desktop().size(window);
-        // Inside the frame's outer border, above the client area.
-        const e2e::Box bar{origin[0] - int(left) + 1, origin[1] - int(top) + 1,
-                           size[0] + int(left + right) - 2, int(top) - 2};
-        const std::vector<std::uint32_t> pixels = desktop().pixels(bar);
-        if (bar.width <= 0 || bar.height <= 0 ||
-            pixels.size() != std::size_t(bar.width * bar.height))
-            return -1;
-        std::vector<bool> ink(std::size_t(bar.width), false);
-        for (int y = 0; y < bar.height; ++y) {
-            std::map<std::uint32_t, int> counts;
-            for (int x = 0; x < bar.width; ++x)
-                ++counts[pixels[std::size_t(y * bar.width + x)]];
-            const std::uint32_t background =
-                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                    return a.second < b.second;
-                })->first;
-            for (int x = 0; x < bar.width; ++x)
-                if (pixels[std::size_t(y * bar.width + x)] != background)
-                    ink[std::size_t(x)] = true;
-        }
-        return int(std::count(ink.begin(), ink.end(), true));
+        const std::vector<bool> ink = desktop().titleBar(window).ink;
+        return ink.empty() ? -1 : int(std::count(ink.begin(), ink.end(), true));
     }
 
     // What the box asks of the window manager, and what it grants.
