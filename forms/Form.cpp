@@ -18,13 +18,13 @@ constexpr platform::Edges LayoutFrame{4, 23, 4, 4};
 
 } // namespace
 
-TForm::TForm(TComponent* Owner) : TComponent(Owner) {
+TForm::TForm(TComponent* Owner) : TComponent(Owner), application_(*Application) {
     font_.OnChange = [this] {
         for (TControl* control : controls_)
             control->adoptParentFont();
         Invalidate();
     };
-    Application->formCreated(*this);
+    application_.formCreated(*this);
 }
 
 TForm::TForm(TComponent* Owner, std::string layoutResource) : TForm(Owner) {
@@ -35,7 +35,7 @@ TForm::~TForm() {
     destroying();
     // The controls leave this form as they go, so they go while it is whole.
     destroyComponents();
-    Application->formDestroyed(*this);
+    application_.formDestroyed(*this);
 }
 
 void TForm::declare(Declarations&) {}
@@ -56,7 +56,7 @@ void TForm::load() {
 // form's font, which the controls that follow it take up, measuring their
 // text afresh.
 void TForm::scaleToScreen() {
-    platform::Platform& system = Application->platform();
+    platform::Platform& system = application_.platform();
     const int screen = system.pixelsPerInch();
     if (screen <= 0 || pixelsPerInch_ <= 0 || screen == pixelsPerInch_)
         return;
@@ -213,13 +213,13 @@ platform::Window& TForm::ensureWindow() {
     options.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
     // The main form carries the program's taskbar entry; the others stay
     // above it and have none.
-    TForm* main = Application->mainForm();
+    TForm* main = application_.mainForm();
     options.taskbarEntry = main == nullptr || main == this;
     if (!options.taskbarEntry && main->window_)
         options.owner = main->window_.get();
     options.position = {left_, top_};
-    window_ = Application->platform().createWindow(options, *this);
-    if (const TImage::PicturePtr icon = icon_ ? icon_ : Application->icon())
+    window_ = application_.platform().createWindow(options, *this);
+    if (const TImage::PicturePtr icon = icon_ ? icon_ : application_.icon())
         window_->setIcon(icon->view());
     if (shape_)
         window_->setShape(std::span<const platform::Rect>(*shape_));
@@ -261,11 +261,11 @@ void TForm::placeOnMonitor() {
     const TForm* anchor = nullptr;
     if (defaultMonitor_ != dmPrimary) {
         anchor =
-            defaultMonitor_ == dmActiveForm ? Application->activeForm() : Application->mainForm();
+            defaultMonitor_ == dmActiveForm ? application_.activeForm() : application_.mainForm();
         if (anchor == nullptr || anchor == this || !anchor->visible_)
             return;
     }
-    platform::Platform& system = Application->platform();
+    platform::Platform& system = application_.platform();
     const std::vector<platform::Rect> monitors = system.monitors();
     if (monitors.size() < 2)
         return;
@@ -290,7 +290,7 @@ void TForm::placeOnMonitor() {
 // where it was left.
 void TForm::placeFirst() {
     placed_ = true;
-    platform::Platform& system = Application->platform();
+    platform::Platform& system = application_.platform();
     if (const std::vector<platform::Rect> monitors = system.monitors();
         position_ == poScreenCenter && !monitors.empty()) {
         const platform::Point centre = placement::centred({width(), height()}, monitors.front());
@@ -332,8 +332,8 @@ void TForm::Hide() {
 }
 
 void TForm::Close() {
-    if (Application->mainForm() == this)
-        Application->Terminate();
+    if (application_.mainForm() == this)
+        application_.Terminate();
     else if (modal_)
         modalResult_ = mrCancel;
     else
@@ -346,7 +346,7 @@ TModalResult TForm::ShowModal() {
     if (modal_ || visible_)
         throw Exception("Cannot make a visible window modal");
     platform::Window& window = ensureWindow();
-    TApplication::ModalScope scope(*Application, this);
+    TApplication::ModalScope scope(application_, this);
     modal_ = true;
     modalResult_ = mrNone;
     window.setModal(true);
@@ -360,11 +360,11 @@ TModalResult TForm::ShowModal() {
         }
     } unwind{*this, window};
     Show();
-    if (!Application->runModal(
-            window, [this] { return modalResult_ != mrNone || Application->terminated(); }) ||
-        Application->terminated())
+    if (!application_.runModal(
+            window, [this] { return modalResult_ != mrNone || application_.terminated(); }) ||
+        application_.terminated())
         modalResult_ = mrCancel;
-    scope.giveActivationBack(Application->activeForm() == this);
+    scope.giveActivationBack(application_.activeForm() == this);
     return modalResult_;
 }
 
@@ -513,7 +513,7 @@ void TForm::keyUp(platform::Key key, platform::Modifiers modifiers) {
 
 void TForm::activated(bool active) {
     active_ = active;
-    Application->formActivated(*this, active);
+    application_.formActivated(*this, active);
     router_.activated(active);
 }
 
@@ -542,7 +542,7 @@ void TForm::captureLost() {
 }
 
 void TForm::pressedWhileDisabled() {
-    Application->pressedWhileModal();
+    application_.pressedWhileModal();
 }
 
 } // namespace forms

@@ -31,6 +31,7 @@
 namespace forms {
 
 class Declarations;
+class TApplication;
 
 class TForm : public TComponent, private platform::WindowClient {
 public:
@@ -204,6 +205,7 @@ private:
     void captureLost() override;
     void pressedWhileDisabled() override;
 
+    TApplication& application_; // the one the form was made in
     std::string layoutResource_;
     std::unique_ptr<platform::Window> window_;
     std::vector<TControl*> controls_;

@@ -9,7 +9,7 @@
 // window nobody has seen yet opens no font.  With ShowAccelChar (the default) an '&' marks
 // the next character as the accelerator: the '&' is not drawn and the
 // character is underlined; "&&" shows one '&'.  A disabled label draws its
-// text embossed.  Clicks come by the picture controls' rules (Form.h).
+// text embossed.  Clicks come by the picture controls' rules (Routing.h).
 #pragma once
 
 #include "forms/Controls.h"
