@@ -58,15 +58,20 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels; // width * height, 0xAARRGGBB
+    // Instead of `pixels`, which stays empty then: the executable's own
+    // pixels (resourcePicture()), never changed and never freed, so that the
+    // artwork is not copied onto the heap.
+    const std::uint32_t* fixed = nullptr;
 
     bool empty() const { return width == 0 || height == 0; }
+    const std::uint32_t* data() const { return fixed ? fixed : pixels.data(); }
     std::uint32_t at(int x, int y) const {
-        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        return data()[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }
     // The colour of the bottom-left pixel, the key of a see-through picture.
     std::uint32_t keyColour() const { return at(0, height - 1); }
     // The pixels as lent to a surface or window; valid while the picture lives.
-    platform::ImageView view() const { return {width, height, pixels.data()}; }
+    platform::ImageView view() const { return {width, height, data()}; }
 
     // The picture to draw on `platform`: alpha-0 pixels left out, and with a
     // key the pixels of that colour too.  The pixels must not change after

@@ -32,8 +32,7 @@ Picture resourcePicture(std::string_view name) {
     Picture picture;
     picture.width = embedded->width;
     picture.height = embedded->height;
-    picture.pixels.assign(embedded->pixels,
-                          embedded->pixels + std::size_t(embedded->width) * embedded->height);
+    picture.fixed = embedded->pixels;
     return picture;
 }
 

@@ -34,7 +34,8 @@ TEST(Embedded, EachPictureHoldsTheDecodedFileAndEachOtherFileItsBytes) {
             EXPECT_TRUE(entry.bytes.empty());
             EXPECT_EQ(embedded.width, expected.width);
             EXPECT_EQ(embedded.height, expected.height);
-            EXPECT_TRUE(embedded.pixels == expected.pixels);
+            EXPECT_TRUE(std::equal(embedded.data(), embedded.data() + expected.pixels.size(),
+                                   expected.pixels.begin(), expected.pixels.end()));
         } else {
             EXPECT_EQ(entry.picture, nullptr);
             EXPECT_TRUE(
