@@ -159,6 +159,30 @@ TEST_F(OnWindows, ClicksOutsideTheShapeDoNotReachTheWindow) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
+// At 192 pixels per inch, the density Wine gives every monitor when the
+// desktop's LogPixels says so, the die window grows by the whole factor 2,
+// its shape with it.
+class OnWindowsAtTwiceTheDensity : public OnWindows {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(e2e::winePrefix().setRegistryValue("HKCU\\Control Panel\\Desktop", "LogPixels",
+                                                       "REG_DWORD", "192"));
+        start(newYearsDayAt(3, 17));
+    }
+};
+
+TEST_F(OnWindowsAtTwiceTheDensity, TheDieWindowGrowsByTwoWithItsShape) {
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
+    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
+    EXPECT_EQ(desktop().size(window_), (std::array<int, 2>{398, 400}));
+    const auto stored = forms::decodeMask(e2e::readAsset("skin.mask"));
+    ASSERT_TRUE(stored);
+    std::vector<e2e::Box> expected;
+    for (const forms::Rect& r : *stored)
+        expected.push_back({2 * r.left, 2 * r.top, 2 * r.width(), 2 * r.height()});
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+}
+
 struct FrozenTime {
     int hours;
     int minutes;
@@ -226,21 +250,34 @@ TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
     constexpr int Dx = 60, Dy = 40;
     desktop().movePointer(at[0], at[1]);
     desktop().press(1);
+    // Step by step until the window follows.  Wine starts the move from
+    // where the pointer is when it gets to the press, which on a loaded
+    // machine may be some steps on: by the time the window follows, the
+    // pointer may have gone `before` without it.
     int step = 0;
     EXPECT_TRUE(e2e::waitUntil([&] {
-        step = std::min(step + 1, 10);
-        desktop().movePointer(at[0] + Dx * step / 10, at[1] + Dy * step / 10);
+        step = std::min(step + 1, 20);
+        desktop().movePointer(at[0] + Dx * step / 20, at[1] + Dy * step / 20);
         return desktop().position(window_) != start;
     })) << "the window did not follow the pointer";
-    desktop().movePointer(at[0] + Dx, at[1] + Dy);
+    const std::array<int, 2> before{Dx * step / 20, Dy * step / 20};
+    for (; step <= 20; ++step)
+        desktop().movePointer(at[0] + Dx * step / 20, at[1] + Dy * step / 20);
+    // It comes to rest by the drag's distance, less what went before.
+    std::array<int, 2> moved{};
     EXPECT_TRUE(e2e::waitUntil([&] {
-        return desktop().position(window_) == std::array<int, 2>{start[0] + Dx, start[1] + Dy};
-    })) << "the window stands at "
-        << desktop().position(window_)[0] << "," << desktop().position(window_)[1];
+        const auto now = desktop().position(window_);
+        moved = {now[0] - start[0], now[1] - start[1]};
+        return moved[0] <= Dx && moved[0] >= Dx - before[0] && moved[1] <= Dy &&
+               moved[1] >= Dy - before[1] && moved[0] * Dy == moved[1] * Dx;
+    })) << "the window moved by "
+        << moved[0] << "," << moved[1] << " for a drag of " << Dx << "," << Dy << " of which "
+        << before[0] << "," << before[1] << " came before it followed";
     desktop().release(1);
-    // The window takes input at its new place.
+    // The window takes input at its new place, and stays there.
+    const auto end = desktop().position(window_);
     EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
-    EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{start[0] + Dx, start[1] + Dy}));
+    EXPECT_EQ(desktop().position(window_), end);
 }
 
 TEST_F(OnWindows, TheMinimiseButtonMinimisesAndTheWindowComesBack) {
@@ -279,11 +316,17 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
     EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "the Enter that closed it";
     EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
         << "Enter left the dialog open";
-    // And the die window answers again: the next Enter rolls.
-    EXPECT_TRUE(rolls([&] {
-        focusDie();
-        desktop().key("Return");
-    })) << "the Enter after the dialog";
+    // And the die window takes Enter again once its activation is back
+    // (Wine's, which X's focus does not show: that stayed on the die).
+    bool rolled = false;
+    for (int attempt = 0; attempt < 10 && !rolled; ++attempt)
+        rolled = rolls(
+            [&] {
+                focusDie();
+                desktop().key("Return");
+            },
+            1.5);
+    EXPECT_TRUE(rolled) << "Enter after the dialog";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
@@ -380,8 +423,8 @@ TEST_F(OnWindows, TheAboutDialogsLabelsKeepTheirDesignedSizes) {
 TEST_F(OnWindows, ALinkClickHandsItsExactTargetToTheShell) {
     const std::string record = e2e::winePrefix().folder() + "/drive_c/links.txt";
     for (const char* scheme : {"https", "mailto"})
-        ASSERT_TRUE(e2e::winePrefix().setDefaultValue(
-            std::string("HKCR\\") + scheme + "\\shell\\open\\command",
+        ASSERT_TRUE(e2e::winePrefix().setRegistryValue(
+            std::string("HKCR\\") + scheme + "\\shell\\open\\command", "", "REG_SZ",
             "C:\\windows\\system32\\cmd.exe /c echo [%1]>>C:\\links.txt"))
             << scheme;
     ASSERT_TRUE(waitForFace());
@@ -394,12 +437,11 @@ TEST_F(OnWindows, ALinkClickHandsItsExactTargetToTheShell) {
         << "the shell got no target";
     desktop().movePointer(origin[0] + 90, origin[1] + 101); // the web link
     desktop().click(1);
-    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record).size() == 2; }));
-    // cmd ends its lines with CR LF.
-    EXPECT_EQ(e2e::readLines(record), (std::vector<std::string>{
-                                          "[mailto:" TUMBALO_MAKER_EMAIL "]\r",
-                                          "[" TUMBALO_MAKER_WEB " ]\r",
-                                      }));
+    // cmd ends its lines with CR LF, and may be caught writing one.
+    const std::vector<std::string> targets{"[mailto:" TUMBALO_MAKER_EMAIL "]\r",
+                                           "[" TUMBALO_MAKER_WEB " ]\r"};
+    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record) == targets; }))
+        << ::testing::PrintToString(e2e::readLines(record));
     EXPECT_TRUE(desktop().viewable(about)) << "the dialog closed";
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }

@@ -49,8 +49,16 @@ WinePrefix::~WinePrefix() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-bool WinePrefix::setDefaultValue(const std::string& key, const std::string& value) {
-    return runToEnd({"wine", "reg", "add", key, "/ve", "/d", value, "/f"}, environment_, 120);
+bool WinePrefix::setRegistryValue(const std::string& key, const std::string& name,
+                                  const std::string& type, const std::string& data) {
+    std::vector<std::string> command{"wine", "reg", "add", key};
+    if (name.empty()) {
+        command.push_back("/ve");
+    } else {
+        command.insert(command.end(), {"/v", name});
+    }
+    command.insert(command.end(), {"/t", type, "/d", data, "/f"});
+    return runToEnd(command, environment_, 120);
 }
 
 WinePrefix& winePrefix() {

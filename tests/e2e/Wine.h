@@ -37,9 +37,10 @@ public:
     // started in this prefix.
     const std::vector<std::string>& environment() const { return environment_; }
     const std::string& folder() const { return folder_; }
-    // Sets the default value of a registry key of the prefix (reg add /ve);
-    // false if Wine's reg could not.
-    bool setDefaultValue(const std::string& key, const std::string& value);
+    // Sets a value of a registry key of the prefix (reg add), the key's
+    // default value when `name` is empty; false if Wine's reg could not.
+    bool setRegistryValue(const std::string& key, const std::string& name, const std::string& type,
+                          const std::string& data);
 
 private:
     std::string folder_;
