@@ -190,7 +190,11 @@ private:
     Atom windowManagerSelection_ = None;
     bool hasShape_ = false;
     int pixelsPerInch_ = 96;
-    int redShift_ = 0, greenShift_ = 0, blueShift_ = 0;
+    struct Channel {
+        int shift = 0;
+        unsigned long maximum = 255; // the channel's mask, shifted down
+    } red_, green_, blue_;
+    unsigned long opaqueBits_ = 0;
     ::Window leader_ = None;
     ::Cursor arrow_ = None;
     ::Cursor hand_ = None;

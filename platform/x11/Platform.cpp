@@ -6,6 +6,11 @@
 // without would otherwise be the next thing opened, the X connection, and
 // standard error would write into it.
 //
+// Drawing goes on a TrueColor visual of 24 or 32 bits wherever the server
+// has one, with a colormap of its own when it is not the screen's default;
+// otherwise on one of 15 to 30 bits, pixels converted channel by channel
+// (pixel()).  A screen with neither cannot show the artwork and is refused.
+//
 // The application is one window group: an unmapped leader window carries
 // WM_CLASS, the application's title and icon, and every top-level window
 // names it in WM_HINTS.  Protocol errors are reported on stderr and
@@ -114,6 +119,49 @@ void openStandardDescriptors() {
     }
 }
 
+struct ChosenVisual {
+    Visual* visual = nullptr;
+    int depth = 0;
+    std::string defaultKind; // as "8-bit PseudoColor", for the refusal
+};
+
+// The visual to draw on: a TrueColor one of 24 bits (the default first),
+// else of 32, else of 15 to 30 bits (the default first), whose pixels the
+// pictures are converted to.  Fewer than 15 bits cannot show the artwork's
+// colours; colour-mapped visuals are not used at all.
+ChosenVisual chooseVisual(::Display* display, int screen) {
+    static const char* const kinds[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                        "PseudoColor", "TrueColor", "DirectColor"};
+    ChosenVisual chosen;
+    Visual* byDefault = DefaultVisual(display, screen);
+    const int defaultClass = byDefault->c_class;
+    chosen.defaultKind = std::to_string(DefaultDepth(display, screen)) + "-bit " +
+                         (defaultClass >= 0 && defaultClass < 6 ? kinds[defaultClass] : "?");
+    XVisualInfo want{};
+    want.screen = screen;
+    want.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &want, &count);
+    int bestRank = 0;
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& v = found[i];
+        const bool isDefault = v.visual == byDefault;
+        int rank = v.depth == 24                    ? (isDefault ? 6 : 5)
+                   : v.depth == 32                  ? 4
+                   : v.depth >= 15 && v.depth <= 30 ? (isDefault ? 3 : 2)
+                                                    : 0;
+        if (rank > bestRank) {
+            bestRank = rank;
+            chosen.visual = v.visual;
+            chosen.depth = v.depth;
+        }
+    }
+    if (found) {
+        XFree(found);
+    }
+    return chosen;
+}
+
 } // namespace
 
 X11Platform::X11Platform() {
@@ -134,27 +182,16 @@ X11Platform::X11Platform() {
     screen_ = DefaultScreen(display_);
     pixelsPerInch_ = desktopPixelsPerInch(display_);
     root_ = RootWindow(display_, screen_);
-    XVisualInfo want{};
-    want.screen = screen_;
-    want.depth = DefaultDepth(display_, screen_);
-    want.c_class = TrueColor;
-    int count = 0;
-    XVisualInfo* found = XGetVisualInfo(
-        display_, VisualScreenMask | VisualDepthMask | VisualClassMask, &want, &count);
-    if (!found || (want.depth != 24 && want.depth != 32)) {
-        if (found) {
-            XFree(found);
-        }
+    const ChosenVisual chosen = chooseVisual(display_, screen_);
+    if (!chosen.visual) {
         XCloseDisplay(display_);
         throw std::runtime_error("the X display " + shown +
-                                 " has no TrueColor visual of depth 24 or 32");
+                                 " cannot show the program's colours: it has no TrueColor "
+                                 "visual of 15 bits or more (its default visual is " +
+                                 chosen.defaultKind + ")");
     }
-    visual_ = DefaultVisual(display_, screen_);
-    if (visual_->c_class != TrueColor) {
-        visual_ = found[0].visual;
-    }
-    XFree(found);
-    depth_ = want.depth;
+    visual_ = chosen.visual;
+    depth_ = chosen.depth;
     colormap_ = visual_ == DefaultVisual(display_, screen_)
                     ? DefaultColormap(display_, screen_)
                     : XCreateColormap(display_, root_, visual_, AllocNone);
@@ -163,9 +200,15 @@ X11Platform::X11Platform() {
         XCloseDisplay(display_);
         throw std::runtime_error("the X display " + shown + " lacks the RENDER extension");
     }
-    redShift_ = std::countr_zero(visual_->red_mask);
-    greenShift_ = std::countr_zero(visual_->green_mask);
-    blueShift_ = std::countr_zero(visual_->blue_mask);
+    for (auto [mask, channel] :
+         {std::pair{visual_->red_mask, &red_}, std::pair{visual_->green_mask, &green_},
+          std::pair{visual_->blue_mask, &blue_}}) {
+        channel->shift = std::countr_zero(mask);
+        channel->maximum = mask >> channel->shift;
+    }
+    // Bits of the depth beyond the colours are alpha (a 32-bit visual): opaque.
+    const unsigned long depthBits = depth_ >= 64 ? ~0UL : (1UL << depth_) - 1;
+    opaqueBits_ = depthBits & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
 
     int shapeEvent = 0, shapeError = 0;
     hasShape_ = XShapeQueryExtension(display_, &shapeEvent, &shapeError);
@@ -303,10 +346,14 @@ void X11Platform::removeWindow(X11Window* window) {
     std::erase(windows_, window);
 }
 
+// Each 8-bit channel scaled to the visual's, rounded: 5 or 6 bits on a 15-
+// or 16-bit screen, 8 on most.
 unsigned long X11Platform::pixel(Colour colour) const {
-    unsigned long r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
-    return ((r << redShift_) & visual_->red_mask) | ((g << greenShift_) & visual_->green_mask) |
-           ((b << blueShift_) & visual_->blue_mask);
+    auto scaled = [](unsigned long value, const Channel& channel) {
+        return ((value * channel.maximum + 127) / 255) << channel.shift;
+    };
+    return scaled((colour >> 16) & 0xff, red_) | scaled((colour >> 8) & 0xff, green_) |
+           scaled(colour & 0xff, blue_) | opaqueBits_;
 }
 
 bool X11Platform::windowManagerRuns() const {

@@ -269,14 +269,17 @@ struct Desktop::Connection {
     }
 };
 
-Desktop::Desktop(bool withWindowManager) {
+Desktop::Desktop(bool withWindowManager) : Desktop(withWindowManager, "1280x1024x24") {}
+
+Desktop::Desktop(bool withWindowManager, const std::string& screen,
+                 const std::vector<std::string>& serverArguments) {
     char pattern[] = "/tmp/tumbalo-e2e-XXXXXX";
     if (!mkdtemp(pattern)) {
         throw std::runtime_error("cannot make a scratch folder");
     }
     scratch_ = pattern;
     try {
-        startServer();
+        startServer(screen, serverArguments);
         if (withWindowManager) {
             launchWindowManager();
             awaitWindowManager();
@@ -298,14 +301,16 @@ Desktop::~Desktop() {
     std::filesystem::remove_all(scratch_, ignored);
 }
 
-void Desktop::startServer() {
+void Desktop::startServer(const std::string& screen, const std::vector<std::string>& arguments) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe");
     }
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", "-noreset"},
-                    {}, -1, -1, ready[1]);
+    std::vector<std::string> command{"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    server_ = spawn(command, {}, -1, -1, ready[1]);
     close(ready[1]);
     // The server writes its display number when it is ready for clients.
     std::string number;

@@ -3,7 +3,7 @@
 // they show.
 //
 // Desktop starts Xvfb (a free display number chosen by the server itself
-// through -displayfd, 1280x1024x24, no TCP) and openbox with the rc file
+// through -displayfd, 1280x1024x24 unless asked otherwise, no TCP) and openbox with the rc file
 // beside this one, and waits until the window manager has announced itself
 // (_NET_SUPPORTING_WM_CHECK); on a bare server, launchWindowManager starts
 // openbox without waiting.  desktop() gives one per test process, made on
@@ -101,6 +101,10 @@ class Desktop {
 public:
     // withWindowManager false gives a bare server, for tests that end it.
     explicit Desktop(bool withWindowManager = true);
+    // A server with screen 0 as `screen` gives it ("WIDTHxHEIGHTxDEPTH") and
+    // `serverArguments` added to its command line.
+    Desktop(bool withWindowManager, const std::string& screen,
+            const std::vector<std::string>& serverArguments = {});
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -202,7 +206,7 @@ public:
 private:
     struct Connection;
 
-    void startServer();
+    void startServer(const std::string& screen, const std::vector<std::string>& arguments);
     void waitForButton(int button, bool down);
     void awaitWindowManager();
 

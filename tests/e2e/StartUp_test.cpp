@@ -19,9 +19,18 @@
 // itself: a map request it drops, and an unmapping it does without
 // minimising, are followed by a new map request; a minimised window is left
 // to it.
+//
+// Screens of every depth: on a screen of 16 or 30 bits the server also has
+// a 32-bit TrueColor visual, which the program draws on; without the
+// Composite extension a 15- or 16-bit screen has none, and the program
+// draws on the screen's own.  Either way the window shows the skin's
+// colours, read back from the window itself, as exactly as its visual
+// holds them.  An 8-bit screen of colour maps is refused with the reason.
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
+#include <bit>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -181,5 +190,83 @@ TEST(UnderAWindowManagerThatLeavesItUnmapped, TheDieWindowAsksAgainUnlessItIsMin
     EXPECT_EQ(mapRequest(3.0), 0ul) << "a minimised window was mapped again";
     XCloseDisplay(wm);
 }
+
+// ---- Screens of every depth -----------------------------------------------------
+
+struct Screen {
+    const char* name;
+    const char* screen; // Xvfb's -screen 0 argument
+    std::vector<std::string> serverArguments;
+    bool shown; // false: refused
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+class OnAScreenOf : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(OnAScreenOf, TheDieShowsTheSkinsColoursOrIsRefusedWithTheReason) {
+    const Screen& c = GetParam();
+    e2e::Desktop bare(false, c.screen, c.serverArguments);
+    auto program = bare.start(TUMBALO_PROGRAM);
+    if (!c.shown) {
+        EXPECT_EQ(program->waitForExit(), 1);
+        EXPECT_EQ(program->errors(),
+                  "tumbalo: the X display " + bare.display() +
+                      " cannot show the program's colours: it has no TrueColor visual of 15 "
+                      "bits or more (its default visual is 8-bit PseudoColor)\n");
+        return;
+    }
+    const unsigned long window = bare.findWindow(program->pid());
+    ASSERT_NE(window, 0u) << program->errors();
+
+    Display* d = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(d, nullptr);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(d, window, &attributes));
+    const Visual* visual = attributes.visual;
+    // The window's pixel at x, y as 0xRRGGBB, each channel scaled up from
+    // the visual's bits, and how far a channel may be from the picture's.
+    auto channel = [](unsigned long p, unsigned long mask) {
+        const int shift = std::countr_zero(mask);
+        const unsigned long maximum = mask >> shift;
+        return int(((p & mask) >> shift) * 255 / maximum);
+    };
+    const int slack = 255 / int(visual->green_mask >> std::countr_zero(visual->green_mask)) + 1;
+    const forms::Picture skin = e2e::asset("skin.png");
+    const std::array<std::array<int, 2>, 3> points{{{100, 170}, {30, 100}, {170, 100}}};
+    std::string seen;
+    const bool matches = e2e::waitUntil([&] {
+        seen.clear();
+        bool all = true;
+        for (const auto& [x, y] : points) {
+            XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            const unsigned long p = XGetPixel(image, 0, 0);
+            XDestroyImage(image);
+            const std::uint32_t want = skin.at(x, y);
+            const int got[3] = {channel(p, visual->red_mask), channel(p, visual->green_mask),
+                                channel(p, visual->blue_mask)};
+            for (int i = 0; i < 3; ++i)
+                all &= std::abs(got[i] - int((want >> (16 - 8 * i)) & 0xff)) <= slack;
+            seen += " " + std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
+                    std::to_string(got[2]);
+        }
+        return all;
+    });
+    EXPECT_TRUE(matches) << "depth " << attributes.depth << ", read back" << seen;
+    XCloseDisplay(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OnAScreenOf,
+    ::testing::Values(
+        Screen{"Depth16", "1280x1024x16", {}, true}, Screen{"Depth30", "1280x1024x30", {}, true},
+        Screen{"Depth16WithoutComposite", "1280x1024x16", {"-extension", "Composite"}, true},
+        Screen{"Depth15WithoutComposite", "1280x1024x15", {"-extension", "Composite"}, true},
+        Screen{"Depth8", "1280x1024x8", {}, false}),
+    [](const ::testing::TestParamInfo<Screen>& p) { return std::string(p.param.name); });
 
 } // namespace
