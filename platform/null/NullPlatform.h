@@ -19,7 +19,10 @@
 // press on a disabled window is reported as such and goes no further (a
 // close request still reaches it: it is a command, not input); keys
 // go to the active window; a press activates its window; an interactive move
-// follows the pointer until the left button's release, which it swallows.
+// follows the pointer until the left button's release, which it swallows
+// unless told to pass it on.  beginMove returns at once, the move going on in
+// the loop, or, told so, runs a loop of its own until the release, as some
+// window systems' moves do.
 #pragma once
 
 #include "platform/Platform.h"
@@ -203,6 +206,12 @@ public:
     void setRasterizing(bool on) { rasterizing_ = on; }
     bool rasterizing() const { return rasterizing_; }
 
+    // How an interactive move behaves: whether beginMove runs the loop itself
+    // until the release ends the move (time moving on as in handleEvent),
+    // and whether that release then reaches the window as a mouseUp.
+    void setMoveLoop(bool nested) { nestedMove_ = nested; }
+    void setMoveReleaseReachesWindow(bool reaches) { moveReleaseReaches_ = reaches; }
+
     // Timers: while refused, startTimer() returns 0.
     void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
     std::size_t runningTimers() const { return timers_.size(); }
@@ -322,6 +331,8 @@ private:
     int pixelsPerInch_ = 96;
     bool quit_ = false;
     bool refuseTimers_ = false;
+    bool nestedMove_ = false;
+    bool moveReleaseReaches_ = false;
     bool rasterizing_ = true;
     int idleCalls_ = 0;
     int nextWindowId_ = 1;

@@ -242,9 +242,18 @@ void NullPlatform::deliverMouse(const Event& event) {
             moving_->position_.y += screen.y - moveGrab_.y;
             moveGrab_ = screen;
             moving_->client_.moved(moving_->position_);
-        } else if (event.kind == Kind::Up && event.button == Button::Left) {
-            moving_ = nullptr;
+            return;
         }
+        if (event.kind != Kind::Up || event.button != Button::Left)
+            return;
+        NullWindow* moved = moving_;
+        moving_ = nullptr;
+        if (!moveReleaseReaches_)
+            return;
+        // The release, in the moved window's pixels, as it now stands.
+        const Point movedOrigin = moved->clientOrigin();
+        moved->client_.mouseUp(event.button, {screen.x - movedOrigin.x, screen.y - movedOrigin.y},
+                               event.modifiers);
         return;
     }
     NullWindow* target = window;

@@ -99,10 +99,25 @@ void NullWindow::setShape(std::optional<std::span<const Rect>> banded) {
 
 void NullWindow::beginMove(Button, Point at) {
     ++moveStarts_;
-    platform_.capture_ = nullptr;
-    platform_.moving_ = this;
+    NullPlatform& platform = platform_;
+    platform.capture_ = nullptr;
+    platform.moving_ = this;
     const Point origin = clientOrigin();
-    platform_.moveGrab_ = {origin.x + at.x, origin.y + at.y};
+    platform.moveGrab_ = {origin.x + at.x, origin.y + at.y};
+    if (!platform.nestedMove_)
+        return;
+    // The window system's own loop: everything goes on until the release
+    // ends the move, which may also destroy this window (so only the
+    // platform is touched here).  Nothing left to wait for ends it too.
+    const NullWindow* const self = this;
+    while (platform.moving_ == self && !platform.quit_) {
+        if (platform.dispatchOne())
+            continue;
+        const std::optional<std::int64_t> next = platform.nextTime();
+        if (!next)
+            break;
+        platform.now_ = std::max(platform.now_, *next);
+    }
 }
 
 void NullWindow::invalidate(const Rect& area) {
