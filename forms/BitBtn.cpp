@@ -111,7 +111,7 @@ void TBitBtn::pressCancelled() {
     setPressed(spaceDown_);
 }
 
-bool TBitBtn::keyDown(platform::Key key, char32_t, TShiftState shift) {
+bool TBitBtn::keyDown(platform::Key key, TShiftState shift) {
     if (key == platform::Key::Space) {
         spaceDown_ = true;
         setPressed(true);

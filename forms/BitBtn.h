@@ -79,7 +79,7 @@ protected:
     void pressCancelled() override;
     bool doubleClickIsPress() const override { return true; }
     void click() override;
-    bool keyDown(platform::Key key, char32_t character, TShiftState shift) override;
+    bool keyDown(platform::Key key, TShiftState shift) override;
     void keyUp(platform::Key key, TShiftState shift) override;
     bool dialogKey(platform::Key key) override;
     void focusChanged() override;

@@ -185,7 +185,7 @@ public:
 protected:
     // A key (press or repeat) while the control has the focus; true when the
     // control used it up, so that it goes no further.
-    virtual bool keyDown(platform::Key, char32_t, TShiftState) { return false; }
+    virtual bool keyDown(platform::Key, TShiftState) { return false; }
     virtual void keyUp(platform::Key, TShiftState) {}
     // Enter or Escape without modifiers that the focused control left: true
     // when this control took it (a default or a cancel button).

@@ -501,9 +501,13 @@ void TForm::wheel(int clicks, platform::Point, platform::Modifiers) {
         scroll_.wheel(clicks);
 }
 
-void TForm::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
+bool TForm::keyDown(platform::Key key, platform::Modifiers modifiers) {
+    return enabled_ && router_.keyDown(key, modifiers);
+}
+
+void TForm::typed(char32_t character, bool system) {
     if (enabled_)
-        router_.keyDown(key, character, modifiers);
+        router_.typed(character, system);
 }
 
 void TForm::keyUp(platform::Key key, platform::Modifiers modifiers) {

@@ -195,7 +195,8 @@ private:
     void mouseUp(platform::Button button, platform::Point at,
                  platform::Modifiers modifiers) override;
     void wheel(int clicks, platform::Point at, platform::Modifiers modifiers) override;
-    void keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) override;
+    bool keyDown(platform::Key key, platform::Modifiers modifiers) override;
+    void typed(char32_t character, bool system) override;
     void keyUp(platform::Key key, platform::Modifiers modifiers) override;
     void activated(bool active) override;
     void closeRequested() override;

@@ -184,8 +184,8 @@ void StopBox::mouseUp(platform::Button button, platform::Point at, platform::Mod
         dismissed_ = true;
 }
 
-void StopBox::keyDown(platform::Key, char32_t character, platform::Modifiers) {
-    if (character == U'\r' || character == U' ' || character == 27)
+void StopBox::typed(char32_t character, bool system) {
+    if (!system && (character == U'\r' || character == U' ' || character == 27))
         dismissed_ = true;
 }
 

@@ -50,7 +50,8 @@ private:
     void mouseDown(platform::Button button, platform::Point at, platform::Modifiers, bool) override;
     void mouseUp(platform::Button button, platform::Point at, platform::Modifiers) override;
     void wheel(int, platform::Point, platform::Modifiers) override {}
-    void keyDown(platform::Key key, char32_t character, platform::Modifiers) override;
+    bool keyDown(platform::Key, platform::Modifiers) override { return false; }
+    void typed(char32_t character, bool system) override;
     void keyUp(platform::Key, platform::Modifiers) override {}
     void activated(bool) override {}
     void closeRequested() override { dismissed_ = true; }

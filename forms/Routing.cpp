@@ -169,35 +169,48 @@ void InputRouter::mouseUp(platform::Button which, platform::Point at, bool inVie
 
 // --- keys --------------------------------------------------------------------------
 
-void InputRouter::keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers) {
+bool InputRouter::keyDown(platform::Key key, platform::Modifiers modifiers) {
+    bool usedUp = false;
     const Weak<TForm> form(&form_);
     handled(&form_, [&] {
         if (key == platform::Key::Tab) {
             if ((modifiers & (platform::Control | platform::Alt)) == 0)
                 selectNext((modifiers & platform::Shift) == 0);
+            usedUp = true;
             return;
         }
         const TShiftState shift = shiftState(modifiers);
         if (TWinControl* control = focused_.get();
-            control != nullptr && control->CanFocus() && control->keyDown(key, character, shift))
+            control != nullptr && control->CanFocus() && control->keyDown(key, shift)) {
+            usedUp = true;
             return;
+        }
         if (!form)
             return;
         if ((key == platform::Key::Enter || key == platform::Key::Escape) && modifiers == 0) {
             // A copy: a button's handler may destroy controls, or the form.
             const std::vector<Weak<TWinControl>> order(tabOrder_.begin(), tabOrder_.end());
             for (const Weak<TWinControl>& control : order) {
-                if (control && control->CanFocus() && control->dialogKey(key))
+                if (control && control->CanFocus() && control->dialogKey(key)) {
+                    usedUp = true;
                     return;
+                }
                 if (!form)
                     return;
             }
         }
-        if (character == 0)
-            return;
-        char32_t typed = character;
+    });
+    return usedUp;
+}
+
+// A system character (typed with Alt) is the window system's, not the form's.
+void InputRouter::typed(char32_t character, bool system) {
+    if (system || character == 0)
+        return;
+    handled(&form_, [&] {
+        char32_t key = character;
         if (const TKeyPressEvent handler = form_.OnKeyPress)
-            handler(&form_, typed);
+            handler(&form_, key);
     });
 }
 

@@ -16,9 +16,9 @@
 // - keys: Tab and Shift+Tab move the focus along the tab order.  Every other
 //   key goes to the focused control first; Enter and Escape without
 //   modifiers that it leaves go to the default or the cancel button; a key
-//   none of them used up reaches the form's OnKeyPress with the character it
-//   types (keys that type nothing raise nothing).  A key used up goes
-//   nowhere else.
+//   used up there types no character (the window is told so).  Characters
+//   come apart from their keys; each one but a system character (typed with
+//   Alt) reaches the form's OnKeyPress.
 // - focus: when the form is activated and no control has it, the first
 //   control in tab order that can take it does; it stays with its control
 //   while the form is hidden; a control hidden or disabled loses it.
@@ -68,7 +68,9 @@ public:
     // A release that goes to no control (the form's input is disabled, or a
     // scroll bar holds the button).
     void buttonReleased(platform::Button button);
-    void keyDown(platform::Key key, char32_t character, platform::Modifiers modifiers);
+    // True when the key was used up, so that its character is not typed.
+    bool keyDown(platform::Key key, platform::Modifiers modifiers);
+    void typed(char32_t character, bool system);
     void keyUp(platform::Key key, platform::Modifiers modifiers);
 
     TWinControl* focused() const { return focused_.get(); }

@@ -179,9 +179,16 @@ public:
     virtual void mouseDown(Button button, Point at, Modifiers modifiers, bool twice) = 0;
     virtual void mouseUp(Button button, Point at, Modifiers modifiers) = 0;
     virtual void wheel(int clicks, Point at, Modifiers modifiers) = 0;
-    // One call per press and per repeat; `character` is what the key types
-    // (13 for Enter, 32 for Space), or 0 when it types nothing.
-    virtual void keyDown(Key key, char32_t character, Modifiers modifiers) = 0;
+    // A key and the character it types come apart, as window systems make
+    // characters of keys: keyDown once per press and per repeat, then, unless
+    // it answered true (the key was used up: a dialog key, a button's Space),
+    // typed() with the character that stroke makes, if it makes one.  The
+    // characters are the desktop's: Enter 13 and Ctrl+Enter 10, Ctrl+M 13,
+    // Space 32.  `system`: typed with Alt held (and not Ctrl), which is the
+    // window system's (its menus and shortcuts), not text for the program.
+    // An input method's character comes without a keyDown.
+    virtual bool keyDown(Key key, Modifiers modifiers) = 0;
+    virtual void typed(char32_t character, bool system) = 0;
     virtual void keyUp(Key key, Modifiers modifiers) = 0;
     virtual void activated(bool active) = 0;
     // The window system asks the window to close (close box, Alt+F4, taskbar),

@@ -238,7 +238,9 @@ public:
     void doubleClick(NullWindow& window, Point at, Button button = Button::Left);
     void wheel(NullWindow& window, int clicks, Point at);
     // A key's press with what it types (0: nothing), `repeats` times as a
-    // held key repeats, then its release; for the active window.
+    // held key repeats, then its release; for the active window.  Each press
+    // is a keyDown and, unless that used the key up, the character; one typed
+    // with Alt held (and not Ctrl) is a system character.
     void type(Key key, char32_t character, Modifiers modifiers = 0, int repeats = 1);
     // The same apart: a key's press, or one repeat while it is held, and its
     // release.

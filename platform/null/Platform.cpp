@@ -197,10 +197,21 @@ void NullPlatform::deliver(const Event& event) {
         if (active_ == nullptr || !active_->visible_ || !active_->enabled_ ||
             active_->state_ == WindowState::Minimized)
             return;
-        if (event.kind == Kind::KeyDown)
-            active_->client_.keyDown(event.key, event.character, event.modifiers);
-        else
+        if (event.kind == Kind::KeyUp) {
             active_->client_.keyUp(event.key, event.modifiers);
+            return;
+        }
+        {
+            // The key, then its character to the same window if the key was
+            // not used up and the window still lives.
+            const int id = active_->id_;
+            const bool usedUp = active_->client_.keyDown(event.key, event.modifiers);
+            NullWindow* window = find(id);
+            if (usedUp || event.character == 0 || window == nullptr)
+                return;
+            const bool system = (event.modifiers & Alt) != 0 && (event.modifiers & Control) == 0;
+            window->client_.typed(event.character, system);
+        }
         return;
     default:
         break;

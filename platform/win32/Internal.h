@@ -159,6 +159,7 @@ private:
     void paint();
     void mouseButton(Button button, bool press, bool twice, LPARAM lParam, WPARAM wParam);
     bool key(UINT message, WPARAM wParam, LPARAM lParam);
+    bool character(WPARAM unit, bool system);
     void sized(WPARAM kind, LPARAM lParam);
     void applyShape();
     void setIcons(HICON icon);
@@ -189,10 +190,11 @@ private:
     Size bufferSize_;
 
     bool captured_ = false;
-    bool pairBroken_ = false; // minimised, hidden or disabled since the last press
-    int wheelDelta_ = 0;      // towards the next whole click
-    Point normalPosition_;    // the last place while not minimised
-    bool ready_ = false;      // the constructor has finished
+    bool pairBroken_ = false;    // minimised, hidden or disabled since the last press
+    char32_t highSurrogate_ = 0; // of a character typed in two units
+    int wheelDelta_ = 0;         // towards the next whole click
+    Point normalPosition_;       // the last place while not minimised
+    bool ready_ = false;         // the constructor has finished
 };
 
 class Win32Surface final : public platform::Surface {

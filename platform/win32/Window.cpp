@@ -422,10 +422,12 @@ void Win32Window::mouseButton(Button button, bool press, bool twice, LPARAM lPar
     }
 }
 
-// A key press tells the key together with the character TranslateMessage
-// made of it (Enter 13, Ctrl+Enter 10); an Alt combination makes a system
-// character, which is the system menu's and types nothing.  Returns false
-// when the client's handler destroyed the window.
+// A key press, then the character TranslateMessage made of it (Enter 13,
+// Ctrl+Enter 10) as WM_CHAR, or as WM_SYSCHAR with Alt: a system character,
+// the system menu's, which the client is told of and which goes on to the
+// system.  A key the client used up types nothing: its character, already
+// posted, is taken off the queue.  Returns false when the client's handler
+// destroyed the window.
 bool Win32Window::key(UINT message, WPARAM wParam, LPARAM) {
     const Key key = keyOf(wParam);
     const Modifiers modifiers = heldModifiers();
@@ -434,21 +436,37 @@ bool Win32Window::key(UINT message, WPARAM wParam, LPARAM) {
         client_.keyUp(key, modifiers);
         return *alive;
     }
-    char32_t character = 0;
-    MSG next{};
-    if (message == WM_KEYDOWN &&
-        PeekMessageW(&next, window_, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD)) {
-        character = char32_t(next.wParam & 0xffff);
-        if (character >= 0xD800 && character < 0xDC00 &&
-            PeekMessageW(&next, window_, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD)) {
-            const char32_t low = char32_t(next.wParam & 0xffff);
-            character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
-        }
-    }
+    const bool usedUp = client_.keyDown(key, modifiers);
     if (!*alive) {
         return false;
     }
-    client_.keyDown(key, character, modifiers);
+    if (usedUp) {
+        MSG next{};
+        while (PeekMessageW(&next, window_, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD) ||
+               PeekMessageW(&next, window_, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE | PM_NOYIELD)) {
+        }
+    }
+    return true;
+}
+
+// One UTF-16 unit of WM_CHAR or WM_SYSCHAR; a high surrogate waits for its
+// low one.  Returns false when the client's handler destroyed the window.
+bool Win32Window::character(WPARAM unit, bool system) {
+    const char32_t code = char32_t(unit & 0xffff);
+    if (code >= 0xD800 && code < 0xDC00) {
+        highSurrogate_ = code;
+        return true;
+    }
+    char32_t typed = code;
+    if (code >= 0xDC00 && code < 0xE000) {
+        if (highSurrogate_ == 0) {
+            return true;
+        }
+        typed = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00);
+    }
+    highSurrogate_ = 0;
+    auto alive = alive_;
+    client_.typed(typed, system);
     return *alive;
 }
 
@@ -549,9 +567,14 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CHAR:
-        // A character without its key press before it (an input method's).
-        client_.keyDown(Key::Other, char32_t(wParam & 0xffff), heldModifiers());
+        character(wParam, false);
         return 0;
+    case WM_SYSCHAR:
+        // Told, then the system's: Alt with a key opens or beeps its menu.
+        if (!character(wParam, true)) {
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ACTIVATE: {
         auto alive = alive_;
         client_.activated(LOWORD(wParam) != WA_INACTIVE);

@@ -75,15 +75,25 @@ constexpr KeyMeaning NamedKeys[] = {
     {XK_KP_Down, Key::Down, 0},
 };
 
-// The key and the character it types.  XLookupString gives Latin-1; keysyms
-// beyond it that stand for a Unicode character carry it in their low bits.
+// The key and the character it types, as the desktop makes characters of
+// keys: XLookupString's (Latin-1, Ctrl+letter the control character, so
+// Ctrl+M is 13 and Ctrl+J 10; keysyms beyond Latin-1 that stand for a
+// Unicode character carry it in their low bits), but Ctrl+Enter types 10
+// and Ctrl+Backspace 127, where XLookupString gives 13 and 8.
 KeyMeaning translate(XKeyEvent& event) {
     char text[8] = {};
     KeySym symbol = NoSymbol;
     int length = XLookupString(&event, text, sizeof text, &symbol, nullptr);
+    const bool control = (event.state & ControlMask) != 0;
     for (const KeyMeaning& named : NamedKeys) {
         if (named.symbol == symbol) {
-            return named;
+            KeyMeaning meaning = named;
+            if (control && meaning.character == 13) {
+                meaning.character = 10;
+            } else if (control && meaning.character == 8) {
+                meaning.character = 127;
+            }
+            return meaning;
         }
     }
     char32_t character = 0;
@@ -969,11 +979,18 @@ void X11Window::handleKey(XKeyEvent& event, bool press) {
     }
     KeyMeaning meaning = translate(event);
     Modifiers modifiers = modifiersOf(event.state);
-    if (press) {
-        client_.keyDown(meaning.key, meaning.character, modifiers);
-    } else {
+    if (!press) {
         client_.keyUp(meaning.key, modifiers);
+        return;
     }
+    // The key, then (unless the client used it up, or the window went) the
+    // character; typed with Alt and not Ctrl it is a system character.
+    const std::shared_ptr<bool> alive = alive_;
+    const bool usedUp = client_.keyDown(meaning.key, modifiers);
+    if (usedUp || !*alive || meaning.character == 0) {
+        return;
+    }
+    client_.typed(meaning.character, (modifiers & Alt) != 0 && (modifiers & Control) == 0);
 }
 
 } // namespace platform::x11

@@ -187,17 +187,56 @@ TEST_F(Backend, QuickPressesPairIntoDoublesAndTheWheelTurns) {
                                               "down right 150 100 once"}));
 }
 
-TEST_F(Backend, KeysArriveAsKeyAndCharacter) {
+// Each stroke is a key, then the character the desktop makes of it (a
+// modifier's own press is a key of its own, typing nothing).  Each case ends
+// with a plain "x", so that a character that should not come would show
+// before that one's.
+TEST_F(Backend, KeysArriveAsAKeyThenTheCharacterItTypes) {
     activate();
     struct Case {
         const char* keysym;
-        const char* line; // "key <Key> <character>"
+        const char* modifier; // held around the key, or none
+        std::vector<std::string> lines;
     };
-    for (const Case& c : {Case{"Return", "key 1 13"}, Case{"KP_Enter", "key 1 13"},
-                          Case{"Escape", "key 2 27"}, Case{"space", "key 3 32"},
-                          Case{"Tab", "key 4 9"}, Case{"a", "key 0 97"}, Case{"Left", "key 5 0"}}) {
+    const Case cases[] = {
+        {"Return", nullptr, {"key 1", "character 13"}},
+        {"KP_Enter", nullptr, {"key 1", "character 13"}},
+        {"Return", "Control_L", {"key 0", "key 1", "character 10"}},
+        {"Return", "Alt_L", {"key 0", "key 1", "system character 13"}},
+        {"m", "Control_L", {"key 0", "key 0", "character 13"}},
+        {"j", "Control_L", {"key 0", "key 0", "character 10"}},
+        {"BackSpace", nullptr, {"key 0", "character 8"}},
+        {"BackSpace", "Control_L", {"key 0", "key 0", "character 127"}},
+        {"Escape", nullptr, {"key 2", "character 27"}},
+        {"space", nullptr, {"key 3", "character 32"}},
+        {"Tab", nullptr, {"key 4", "character 9"}},
+        {"a", nullptr, {"key 0", "character 97"}},
+        {"Left", nullptr, {"key 5"}},
+        {"Shift_L", nullptr, {"key 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.modifier ? c.modifier : "") + " " + c.keysym);
+        const std::size_t from = probe_->lines().size();
+        if (c.modifier) {
+            desktop().keyDown(c.modifier);
+        }
         desktop().key(c.keysym);
-        EXPECT_TRUE(probe_->waitForLine(c.line)) << c.keysym;
+        if (c.modifier) {
+            desktop().keyUp(c.modifier);
+        }
+        desktop().key("x");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            const std::vector<std::string> lines = probe_->lines();
+            seen.assign(lines.begin() + std::ptrdiff_t(std::min(from, lines.size())), lines.end());
+            std::erase_if(seen, [](const std::string& l) {
+                return l == "active" || l == "inactive" || l == "tick";
+            });
+            return std::find(seen.begin(), seen.end(), "character 120") != seen.end();
+        })) << ::testing::PrintToString(probe_->lines());
+        std::vector<std::string> expected = c.lines;
+        expected.insert(expected.end(), {"key 0", "character 120"});
+        EXPECT_EQ(seen, expected);
     }
 }
 
@@ -214,13 +253,13 @@ TEST_F(Backend, DisabledWindowTakesNoInputButTellsOfPresses) {
     ASSERT_TRUE(probe_->waitForLine("up left 150 100"))
         << ::testing::PrintToString(probe_->lines());
     desktop().key("y");
-    ASSERT_TRUE(probe_->waitForLine("key 0 121")) << ::testing::PrintToString(probe_->lines());
+    ASSERT_TRUE(probe_->waitForLine("character 121")) << ::testing::PrintToString(probe_->lines());
     auto lines = probe_->lines();
     auto disabled = std::find(lines.begin(), lines.end(), "disabled");
     std::vector<std::string> after(disabled + 1, lines.end());
     std::erase_if(after, [](const std::string& l) { return l == "active" || l == "inactive"; });
-    EXPECT_EQ(after,
-              (std::vector<std::string>{"pressed while disabled", "up left 150 100", "key 0 121"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"pressed while disabled", "up left 150 100", "key 0",
+                                               "character 121"}));
 }
 
 TEST_F(Backend, PressOnTheBottomBandMovesTheWindowWithThePointer) {

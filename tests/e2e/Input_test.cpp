@@ -132,6 +132,38 @@ TEST_F(Input, ALeftClickOnTheRollPictureAndARightClickOnTheSkinRoll) {
     EXPECT_TRUE(face_->rolls([&] { desktop().key("KP_Enter"); })) << "the keypad's Enter";
 }
 
+// The die rolls on the character 13, which Ctrl+M types too; Ctrl+Enter types
+// 10 and Alt+Enter a system character, so neither rolls.  Each watch for no
+// roll is followed by a plain Enter that the same watch sees roll.
+TEST_F(Input, KeysRollByTheCharacterTheyType) {
+    struct Case {
+        const char* modifier;
+        const char* keysym;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {"Control_L", "Return", false},
+        {"Alt_L", "Return", false},
+        {"Control_L", "m", true},
+        {"Shift_L", "Return", true},
+    };
+    focusDie();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.modifier) + "+" + c.keysym);
+        const bool rolled = face_->rolls(
+            [&] {
+                desktop().keyDown(c.modifier);
+                desktop().key(c.keysym);
+                desktop().keyUp(c.modifier);
+            },
+            c.rolls ? 10 : 1.5);
+        EXPECT_EQ(rolled, c.rolls);
+        if (!c.rolls) {
+            EXPECT_TRUE(face_->rolls([&] { desktop().key("Return"); })) << "the watch saw nothing";
+        }
+    }
+}
+
 TEST_F(Input, ClicksOnHotAreaCornersOutsideTheShapeDoNotReachTheWindow) {
     struct Case {
         Point at;

@@ -179,8 +179,13 @@ public:
     void wheel(int clicks, Point, platform::Modifiers) override {
         say("wheel " + std::to_string(clicks));
     }
-    void keyDown(platform::Key key, char32_t character, platform::Modifiers) override {
-        say("key " + std::to_string(int(key)) + " " + std::to_string(std::uint32_t(character)));
+    bool keyDown(platform::Key key, platform::Modifiers) override {
+        say("key " + std::to_string(int(key)));
+        return false;
+    }
+    void typed(char32_t character, bool system) override {
+        say(std::string(system ? "system character " : "character ") +
+            std::to_string(std::uint32_t(character)));
         if (character == U'm') {
             window_->minimize();
         } else if (character == U'l') {

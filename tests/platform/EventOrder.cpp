@@ -34,7 +34,8 @@ public:
     void mouseUp(platform::Button, Point, platform::Modifiers) override { log_.push_back("up"); }
     void mouseMove(Point, platform::Modifiers) override {}
     void wheel(int, Point, platform::Modifiers) override {}
-    void keyDown(platform::Key, char32_t, platform::Modifiers) override {}
+    bool keyDown(platform::Key, platform::Modifiers) override { return false; }
+    void typed(char32_t, bool) override {}
     void keyUp(platform::Key, platform::Modifiers) override {}
     void activated(bool) override {}
     void closeRequested() override {}

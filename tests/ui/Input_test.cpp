@@ -239,6 +239,14 @@ const InputCase InputCases[] = {
 
     // Keys: only the character 13.
     {"Enter rolls", AnyFace, [](NullPlatform& s, NullWindow&) { s.type(Key::Enter, 13); }, 1, true},
+    {"Shift+Enter types 13 and rolls", AnyFace,
+     [](NullPlatform& s, NullWindow&) { s.type(Key::Enter, 13, platform::Shift); }, 1, true},
+    {"Ctrl+Enter types 10: nothing", AnyFace,
+     [](NullPlatform& s, NullWindow&) { s.type(Key::Enter, 10, platform::Control); }, 0, false},
+    {"Alt+Enter types a system character 13, not the program's: nothing", AnyFace,
+     [](NullPlatform& s, NullWindow&) { s.type(Key::Enter, 13, platform::Alt); }, 0, false},
+    {"Ctrl+M types 13 and rolls", AnyFace,
+     [](NullPlatform& s, NullWindow&) { s.type(Key::Other, 13, platform::Control); }, 1, true},
     {"a held Enter rolls again with every repeat", AnyFace,
      [](NullPlatform& s, NullWindow&) {
          s.pressKey(Key::Enter, 13);
