@@ -26,6 +26,7 @@
 #include <sys/types.h>
 #include <tuple>
 #include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace platform::x11 {
@@ -121,6 +122,7 @@ public:
     // Sets _NET_WM_PID, WM_CLIENT_LEADER and WM_CLIENT_MACHINE on the window.
     void nameClient(::Window window);
     bool hasShape() const { return hasShape_; }
+    xcb_connection_t* xcb() const { return xcb_; }
     unsigned long pixel(Colour colour) const;
     // Made when first asked for: cursors load Xlib's cursor theme support.
     ::Cursor cursor(Cursor cursor);

@@ -26,7 +26,6 @@
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <bit>
@@ -177,6 +176,10 @@ X11Platform::X11Platform() {
     // Events are taken from XCB, one read at a time (Loop.cpp).
     XSetEventQueueOwner(display_, XCBOwnsEventQueue);
     xcb_ = XGetXCBConnection(display_);
+    // Asked now, answered alongside the round trips that follow: SHAPE is
+    // spoken through XCB, which needs no version query of its own (nor
+    // Xlib's extension library's generic-event query).
+    xcb_prefetch_extension_data(xcb_, &xcb_shape_id);
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
 
     screen_ = DefaultScreen(display_);
@@ -210,8 +213,8 @@ X11Platform::X11Platform() {
     const unsigned long depthBits = depth_ >= 64 ? ~0UL : (1UL << depth_) - 1;
     opaqueBits_ = depthBits & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
 
-    int shapeEvent = 0, shapeError = 0;
-    hasShape_ = XShapeQueryExtension(display_, &shapeEvent, &shapeError);
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(xcb_, &xcb_shape_id);
+    hasShape_ = shape != nullptr && shape->present;
 
     static const char* const names[] = {
         "WM_PROTOCOLS",

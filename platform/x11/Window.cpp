@@ -15,7 +15,6 @@
 #include "platform/x11/Internal.h"
 
 #include <X11/Xatom.h>
-#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
@@ -515,25 +514,29 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
     } else {
         shape_.reset();
     }
-    ::Display* display = platform_.display();
-    for (int kind : {ShapeBounding, ShapeInput}) {
-        if (!banded) {
-            XShapeCombineMask(display, window_, kind, 0, 0, None, ShapeSet);
-            continue;
-        }
-        std::vector<XRectangle> rectangles;
+    // Xlib's requests so far go first (the window's creation among them).
+    XFlush(platform_.display());
+    xcb_connection_t* connection = platform_.xcb();
+    std::vector<xcb_rectangle_t> rectangles;
+    if (banded) {
         rectangles.reserve(banded->size());
         for (const Rect& r : *banded) {
             if (!r.empty()) {
-                rectangles.push_back({short(r.left), short(r.top),
-                                      static_cast<unsigned short>(r.width()),
-                                      static_cast<unsigned short>(r.height())});
+                rectangles.push_back({std::int16_t(r.left), std::int16_t(r.top),
+                                      std::uint16_t(r.width()), std::uint16_t(r.height())});
             }
         }
-        XShapeCombineRectangles(display, window_, kind, 0, 0, rectangles.data(),
-                                int(rectangles.size()), ShapeSet, YXBanded);
     }
-    XFlush(display);
+    for (xcb_shape_kind_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
+        if (!banded) {
+            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window_, 0, 0, XCB_NONE);
+        } else {
+            xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED,
+                                 window_, 0, 0, std::uint32_t(rectangles.size()),
+                                 rectangles.data());
+        }
+    }
+    xcb_flush(connection);
 }
 
 bool X11Window::holds(Point at) const {
