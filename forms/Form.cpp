@@ -341,30 +341,38 @@ void TForm::Close() {
 }
 
 // The form hides before the scope gives the others back (and the
-// activation, unless it went elsewhere meanwhile).
+// activation, unless it went elsewhere meanwhile).  A handler inside the
+// loop may destroy the form: the loop then ends there, with mrCancel, and
+// nothing of the form is touched again.
 TModalResult TForm::ShowModal() {
     if (modal_ || visible_)
         throw Exception("Cannot make a visible window modal");
     platform::Window& window = ensureWindow();
-    TApplication::ModalScope scope(application_, this);
+    TApplication& application = application_;
+    TApplication::ModalScope scope(application, this);
+    const Weak<TForm> self(this);
     modal_ = true;
     modalResult_ = mrNone;
     window.setModal(true);
     struct Unwind {
-        TForm& form;
+        const Weak<TForm>& form;
         platform::Window& window;
         ~Unwind() {
-            form.Hide();
-            window.setModal(false);
-            form.modal_ = false;
+            if (TForm* shown = form.get()) {
+                shown->Hide();
+                window.setModal(false);
+                shown->modal_ = false;
+            }
         }
-    } unwind{*this, window};
+    } unwind{self, window};
     Show();
-    if (!application_.runModal(
-            window, [this] { return modalResult_ != mrNone || application_.terminated(); }) ||
-        application_.terminated())
+    const bool goesOn = application.runModal(
+        window, [&] { return !self || modalResult_ != mrNone || application.terminated(); });
+    if (!self)
+        return mrCancel;
+    if (!goesOn || application.terminated())
         modalResult_ = mrCancel;
-    scope.giveActivationBack(application_.activeForm() == this);
+    scope.giveActivationBack(application.activeForm() == this);
     return modalResult_;
 }
 

@@ -116,6 +116,30 @@ INSTANTIATE_TEST_SUITE_P(Modal, ModalTermination, ::testing::Values(false, true)
                                                 : "TheProgramClosesTheMainForm";
                          });
 
+// Something inside the modal loop destroys the dialog: the loop ends with
+// mrCancel, nothing of the dialog is touched again, and the main form has
+// its input and the activation back.
+TEST_F(Modal, ADialogDestroyedInsideItsOwnLoopEndsItWithCancel) {
+    null.after(10, [&] {
+        delete dialog;
+        dialog = nullptr;
+    });
+    forms::TForm* shown = dialog;
+    EXPECT_EQ(shown->ShowModal(), forms::mrCancel);
+    EXPECT_EQ(dialog, nullptr);
+    NullWindow& main = windowOf(*form);
+    EXPECT_TRUE(main.enabled());
+    null.runUntilIdle();
+    EXPECT_EQ(null.activeWindow(), &main);
+    EXPECT_EQ(null.windows(), std::vector<NullWindow*>{&main});
+    null.type(Key::Enter, 13);
+    null.runUntilIdle();
+    EXPECT_EQ(form->log, std::vector<std::string>{"main key 13"});
+    // A press on the main form now goes to it, not to a modal window gone.
+    null.click(main, {5, 5});
+    null.runUntilIdle();
+}
+
 TEST_F(Modal, AVisibleFormCannotBeShownModally) {
     dialog->Show();
     EXPECT_THROW(dialog->ShowModal(), forms::Exception);
