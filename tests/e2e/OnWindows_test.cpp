@@ -274,6 +274,10 @@ TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
         << moved[0] << "," << moved[1] << " for a drag of " << Dx << "," << Dy << " of which "
         << before[0] << "," << before[1] << " came before it followed";
     desktop().release(1);
+    // Wine passes the release that ends the move on to the window, where it
+    // reaches the skin like any release there: it rolls.
+    EXPECT_TRUE(sawBlank(5)) << "the release that ended the move rolled nothing";
+    EXPECT_TRUE(waitForFace());
     // The window takes input at its new place, and stays there.
     const auto end = desktop().position(window_);
     EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
