@@ -131,7 +131,7 @@ public:
     // the keyboard focus.
     bool windowManagerRuns() const;
     // The window manager lists `atom` in the root's _NET_SUPPORTED.  Read
-    // once per turn of the loop: the calls of one handler share one read.
+    // once per turn of the loop, with the monitors (Monitors.cpp).
     bool windowManagerSupports(Atom atom) const;
     // The server time of the last input event, for focus and grab requests.
     Time lastInputTime() const { return lastInputTime_; }
@@ -202,9 +202,16 @@ private:
     ::Cursor hand_ = None;
     bool cursorsNamed_ = false;
     bool settled_ = false; // what waits until the first windows are painted is done
-    mutable std::optional<std::vector<Atom>> supported_; // _NET_SUPPORTED, this turn
-    mutable std::optional<bool> hasMonitorList_;         // RandR 1.5
-    mutable std::optional<std::vector<Rect>> monitors_;  // this turn
+    // The monitors, their work areas and _NET_SUPPORTED, read in one round
+    // trip once per turn of the loop (Monitors.cpp).
+    struct DesktopLayout {
+        std::vector<Rect> monitors;
+        std::vector<Rect> workAreas;
+        std::vector<Atom> supported;
+    };
+    mutable std::optional<DesktopLayout> layout_;
+    const DesktopLayout& desktopLayout() const;
+    void prefetchDesktopLayout();
     GC pictureGc_ = nullptr;
     Time lastInputTime_ = CurrentTime;
     Press lastPress_;

@@ -145,8 +145,7 @@ bool X11Platform::handleEvent() {
         if (peekEvent(false)) {
             continue;
         }
-        supported_.reset(); // the window manager and the monitors may change while we sleep
-        monitors_.reset();
+        layout_.reset(); // the window manager and the monitors may change while we sleep
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
         // the next round finds it: takeEvent reads and, if the server is

@@ -180,6 +180,7 @@ X11Platform::X11Platform() {
     // spoken through XCB, which needs no version query of its own (nor
     // Xlib's extension library's generic-event query).
     xcb_prefetch_extension_data(xcb_, &xcb_shape_id);
+    prefetchDesktopLayout();
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
 
     screen_ = DefaultScreen(display_);
@@ -361,26 +362,6 @@ unsigned long X11Platform::pixel(Colour colour) const {
 
 bool X11Platform::windowManagerRuns() const {
     return XGetSelectionOwner(display_, windowManagerSelection_) != None;
-}
-
-bool X11Platform::windowManagerSupports(Atom atom) const {
-    if (!supported_) {
-        supported_.emplace();
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, root_, atoms_.NET_SUPPORTED, 0, 4096, False, XA_ATOM,
-                               &type, &format, &count, &after, &data) == Success &&
-            data) {
-            if (type == XA_ATOM && format == 32) {
-                const Atom* atoms = reinterpret_cast<const Atom*>(data);
-                supported_->assign(atoms, atoms + count);
-            }
-            XFree(data);
-        }
-    }
-    return std::find(supported_->begin(), supported_->end(), atom) != supported_->end();
 }
 
 ::Cursor X11Platform::cursor(Cursor cursor) {
