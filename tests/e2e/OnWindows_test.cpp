@@ -241,6 +241,26 @@ TEST_F(OnWindows, EveryTriggerRolls) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
+// Enter rolls through the character it types, 13.  With Ctrl it types 10,
+// with Alt a system character (WM_SYSCHAR): neither rolls.
+TEST_F(OnWindows, CtrlEnterAndAltEnterDoNotRoll) {
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    focusDie();
+    for (const char* modifier : {"Control_L", "Alt_L"}) {
+        EXPECT_FALSE(rolls(
+            [&] {
+                desktop().keyDown(modifier);
+                desktop().key("Return");
+                desktop().keyUp(modifier);
+            },
+            1.5))
+            << modifier;
+        // The watch would have seen a roll.
+        ASSERT_TRUE(rolls([&] { desktop().key("Return"); })) << "Enter after " << modifier;
+    }
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
 // Wine hands the move to openbox; a quick click's release can beat openbox
 // to it, so the button is held until the window has followed.
 TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
