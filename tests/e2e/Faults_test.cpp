@@ -476,6 +476,13 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
 // ---- Load --------------------------------------------------------------------
 
 constexpr long Growth = 4 * 1024; // kB
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back for a while: the resident size
+// tells of it, not of the program.
+constexpr bool ResidentSizeTells = false;
+#else
+constexpr bool ResidentSizeTells = true;
+#endif
 
 // A field of /proc/<pid>/status, in kB; -1 if it cannot be read.
 long statusKb(pid_t pid, const std::string& field) {
@@ -539,8 +546,10 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
         120))
         << "the program is still busy";
     const long after = statusKb(program->pid(), "VmRSS");
-    EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
-                                      << " kB after; stderr: " << program->errors();
+    if (ResidentSizeTells) {
+        EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
+                                          << " kB after; stderr: " << program->errors();
+    }
 
     EXPECT_TRUE(face.rolls([&] {
         bare.movePointer(WindowAt.x + RollPicture.x, WindowAt.y + RollPicture.y);
