@@ -109,31 +109,32 @@ void TControl::Invalidate() {
 
 void TControl::paint(platform::Surface&) {}
 
-// Each event runs a copy of its handler: the handler may rebind the event
-// or destroy the control.
+// A handler may destroy the control, and with it the handler itself: it is
+// called in place (no copy per event) and nothing here touches either after
+// it; the router checks the control before it goes on (Routing.h).
 void TControl::mouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    if (const auto handler = OnMouseDown)
-        handler(this, button, shift, x, y);
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
 }
 
 void TControl::mouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (const auto handler = OnMouseUp)
-        handler(this, button, shift, x, y);
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::mouseMove(TShiftState shift, int x, int y) {
-    if (const auto handler = OnMouseMove)
-        handler(this, shift, x, y);
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
 }
 
 void TControl::click() {
-    if (const auto handler = OnClick)
-        handler(this);
+    if (OnClick)
+        OnClick(this);
 }
 
 void TControl::dblClick() {
-    if (const auto handler = OnDblClick)
-        handler(this);
+    if (OnDblClick)
+        OnDblClick(this);
 }
 
 int TWinControl::tabOrder() const {
