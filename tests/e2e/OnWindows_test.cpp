@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -474,6 +475,23 @@ TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     ASSERT_TRUE(waitForFace());
     clickAt(CloseArea);
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+}
+
+// The event-order contract (tests/platform/EventOrder.h) on the Windows
+// backend: the suite built for Windows beside tumbalo.exe, run under Wine
+// on this server, clicking through SendInput.
+TEST(OnWindowsBackend, KeepsTheEventOrderContract) {
+    const std::string suite = (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() /
+                               "tumbalo_eventorder_win32.exe")
+                                  .string();
+    ASSERT_TRUE(std::filesystem::exists(suite))
+        << suite << " is missing: scripts/build-windows --test builds it";
+    auto program = e2e::desktop().start("wine", {suite}, e2e::winePrefix().environment());
+    const auto code = program->waitForExit(240);
+    std::string report;
+    for (const std::string& line : program->lines())
+        report += line + "\n";
+    EXPECT_EQ(code, 0) << report << program->errors();
 }
 
 } // namespace
