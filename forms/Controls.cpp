@@ -155,7 +155,7 @@ void TWinControl::placed() {
 }
 
 bool TWinControl::Focused() const {
-    return parent() != nullptr && parent()->active_ && parent()->activeControl() == this;
+    return parent() != nullptr && parent()->active() && parent()->activeControl() == this;
 }
 
 bool TWinControl::CanFocus() const {

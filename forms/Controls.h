@@ -127,7 +127,6 @@ protected:
 private:
     friend class TForm;
     friend class InputRouter;
-    friend class ScrollArea;
 
     const TControl& settle() const {
         if (boundsDeferred_) {

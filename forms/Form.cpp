@@ -466,7 +466,8 @@ void TForm::beginMove(platform::Point at) {
 void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
     handled(this, [&] {
         surface.fill(area, color_);
-        scroll_.paint(surface, area, controls_);
+        scroll_.paint(surface, area, controls_,
+                      [](TControl& control, platform::Surface& on) { control.paint(on); });
     });
 }
 

@@ -142,6 +142,14 @@ public:
     const ScrollBar& horzScrollBar() const { return scroll_.horzScrollBar(); }
     const ScrollBar& vertScrollBar() const { return scroll_.vertScrollBar(); }
 
+    // Whether the form's window is the window system's active one.
+    bool active() const { return active_; }
+    // A control's place in the tab order, from 0 (-1 for none of the
+    // form's), and moving it there; what TWinControl::TabOrder reads and
+    // writes.
+    int tabOrderOf(const TWinControl& control) const;
+    void moveInTabOrder(TWinControl& control, int order);
+
     // The window, once made; nullptr before.
     platform::Window* window() const { return window_.get(); }
     // The controls in stacking order, the first at the back.
@@ -165,7 +173,6 @@ protected:
 
 private:
     friend class TControl;
-    friend class TWinControl;
     friend class TApplication;
     friend void bindLayout(TForm& form, std::string_view text, const std::string& file);
 
@@ -180,8 +187,6 @@ private:
     void realign();
     void updateScrollBars();
     void controlStateChanged(TControl& control);
-    int tabOrderOf(const TWinControl& control) const;
-    void moveInTabOrder(TWinControl& control, int order);
     void setWindowEnabled(bool enabled);
     // Loads the layout and runs OnCreate; called by TApplication::CreateForm.
     void load();

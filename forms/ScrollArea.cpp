@@ -63,8 +63,9 @@ void ScrollArea::scrollBy(ScrollBar& bar, int delta) {
         changed_();
 }
 
-void ScrollArea::paint(platform::Surface& surface, const platform::Rect& area,
-                       std::span<TControl* const> controls) const {
+void ScrollArea::paint(
+    platform::Surface& surface, const platform::Rect& area, std::span<TControl* const> controls,
+    const std::function<void(TControl&, platform::Surface&)>& paintControl) const {
     const platform::Point shift{-offset().x, -offset().y};
     const platform::Rect shown = view().intersection(area);
     for (TControl* control : controls) {
@@ -77,7 +78,7 @@ void ScrollArea::paint(platform::Surface& surface, const platform::Rect& area,
         if (clip.empty())
             continue;
         ShiftedSurface shifted(surface, shift, clip);
-        control->paint(shifted);
+        paintControl(*control, shifted);
     }
     for (const ScrollBar* bar : {&horz_, &vert_}) {
         const platform::Rect clip = bar->rect().intersection(area);

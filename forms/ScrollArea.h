@@ -50,10 +50,12 @@ public:
     // Wheel clicks, away from the user positive: three steps each, upwards.
     void wheel(int clicks);
 
-    // Draws the visible `controls` moved by the offset, each clipped to its
-    // rectangle and the view, then the bars; all within `area`.
+    // Draws the visible `controls` moved by the offset, each by
+    // `paintControl` on a surface clipped to its rectangle and the view,
+    // then the bars; all within `area`.
     void paint(platform::Surface& surface, const platform::Rect& area,
-               std::span<TControl* const> controls) const;
+               std::span<TControl* const> controls,
+               const std::function<void(TControl&, platform::Surface&)>& paintControl) const;
 
 private:
     void scrollBy(ScrollBar& bar, int delta);
