@@ -370,6 +370,8 @@ private:
     // Until the window is first shown, its place is where it was put.
     std::optional<Point> ownPlace_;
     unsigned requestedMoveButton_ = 0;
+    // The client area's place on the root at the press being handled.
+    std::optional<Point> pressOrigin_;
 };
 
 class X11Surface final : public platform::Surface {

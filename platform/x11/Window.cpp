@@ -554,7 +554,7 @@ void X11Window::beginMove(Button button, Point at) {
     captured_ = false;
     captureLossPending_ = false;
     XUngrabPointer(display, CurrentTime);
-    Point origin = clientOrigin();
+    const Point origin = pressOrigin_ ? *pressOrigin_ : clientOrigin();
     int rootX = origin.x + at.x, rootY = origin.y + at.y;
     unsigned xButton = button == Button::Left ? 1 : button == Button::Middle ? 2 : 3;
     if (platform_.windowManagerSupports(atoms.NET_WM_MOVERESIZE)) {
@@ -567,7 +567,7 @@ void X11Window::beginMove(Button button, Point at) {
     // No window manager that moves on request: follow the pointer ourselves.
     if (XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                      GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
-        move_ = {true, xButton, rootX, rootY, position()};
+        move_ = {true, xButton, rootX, rootY, reparented_ ? position() : origin};
     }
     XFlush(display);
 }
@@ -972,7 +972,15 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
                  std::abs(event.y - last.y) <= DoubleClickDistance;
     // A double closes the pair: a third quick press starts a new one.
     last = {window_, event.button, event.time, event.x, event.y, !twice};
+    // Where the window stood at the press, from the press itself: a move
+    // started from it asks the server nothing (under a flood of clicks each
+    // reply would take in all the server holds for us).
+    pressOrigin_ = Point{event.x_root - event.x, event.y_root - event.y};
+    auto alive = alive_;
     client_.mouseDown(button, at, modifiers, twice);
+    if (*alive) {
+        pressOrigin_.reset();
+    }
 }
 
 void X11Window::handleKey(XKeyEvent& event, bool press) {
