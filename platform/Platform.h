@@ -315,7 +315,8 @@ public:
     // text, the stop icon and one OK button), modal to `owner`, or to every
     // window of the program when there is none, and returns true once the
     // user has dismissed it.  Returns false at once where the window system
-    // has no such box; the form layer then shows one of its own.
+    // has no such box, or could not show it; the form layer then shows one of
+    // its own.
     virtual bool showErrorBox(std::string_view /*title*/, std::string_view /*text*/,
                               Window* /*owner*/) {
         return false;

@@ -168,8 +168,9 @@ bool Win32Platform::showErrorBox(std::string_view title, std::string_view text,
     auto* ownerWindow = dynamic_cast<Win32Window*>(owner);
     HWND hwnd = ownerWindow != nullptr ? ownerWindow->handle() : nullptr;
     UINT flags = MB_OK | MB_ICONERROR | (hwnd == nullptr ? MB_TASKMODAL : 0);
-    MessageBoxW(hwnd, wide(text).c_str(), wide(title).c_str(), flags);
-    return true;
+    // 0: the system could not show it (out of memory); the layer's own box
+    // is the caller's second try.
+    return MessageBoxW(hwnd, wide(text).c_str(), wide(title).c_str(), flags) != 0;
 }
 
 Rect unite(const Rect& a, const Rect& b) {
