@@ -541,7 +541,7 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
             const auto [state, ticks] = stateAndTicks(program->pid());
             quiet = state == 'S' && ticks == lastTicks ? quiet + 1 : 0;
             lastTicks = ticks;
-            return quiet >= 30; // 300 ms
+            return quiet >= 100; // a second
         },
         120))
         << "the program is still busy";
