@@ -26,6 +26,7 @@
 // draws on the screen's own.  Either way the window shows the skin's
 // colours, read back from the window itself, as exactly as its visual
 // holds them.  An 8-bit screen of colour maps is refused with the reason.
+#include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
 
@@ -44,8 +45,8 @@
 
 namespace {
 
-constexpr int Left = 356, Top = 219;
-constexpr std::array<int, 2> Ball{100, 170};
+using diewindow::Skin;
+using diewindow::WindowAt;
 
 // ---- Closed descriptors ------------------------------------------------------
 
@@ -69,9 +70,9 @@ TEST_P(StartedWithout, ShowsTheDieHoldsDevNullInTheirPlaceAndEndsWithZero) {
         "/bin/sh", {"-c", std::string("exec \"$0\" ") + c.redirections, TUMBALO_PROGRAM});
     const unsigned long window = desktop.findWindow(program->pid());
     ASSERT_NE(window, 0u) << "no die window; exit " << program->waitForExit(0).value_or(-1);
-    const std::uint32_t ball = e2e::asset("skin.png").at(Ball[0], Ball[1]) & 0xFFFFFF;
-    EXPECT_TRUE(
-        e2e::waitUntil([&] { return desktop.pixel(Left + Ball[0], Top + Ball[1]) == ball; }));
+    const std::uint32_t ball = e2e::asset("skin.png").at(Skin.x, Skin.y) & 0xFFFFFF;
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] { return desktop.pixel(WindowAt.x + Skin.x, WindowAt.y + Skin.y) == ball; }));
     for (int fd : c.closed) {
         std::error_code error;
         const auto target = std::filesystem::read_symlink(
@@ -158,10 +159,11 @@ TEST(UnderAWindowManagerThatLeavesItUnmapped, TheDieWindowAsksAgainUnlessItIsMin
             wm, MapRequest, [](const XEvent&) { return true; }, seconds);
         return e ? e->xmaprequest.window : 0ul;
     };
-    const std::uint32_t ball = e2e::asset("skin.png").at(Ball[0], Ball[1]) & 0xFFFFFF;
+    const std::uint32_t ball = e2e::asset("skin.png").at(Skin.x, Skin.y) & 0xFFFFFF;
     auto shown = [&](Window w) {
-        return e2e::waitUntil(
-            [&] { return bare.viewable(w) && bare.pixel(Left + Ball[0], Top + Ball[1]) == ball; });
+        return e2e::waitUntil([&] {
+            return bare.viewable(w) && bare.pixel(WindowAt.x + Skin.x, WindowAt.y + Skin.y) == ball;
+        });
     };
 
     // The first request is dropped: a second one comes.
