@@ -154,4 +154,44 @@ TEST(DieWindowWithoutDisplay, SaysSoAndExitsWithCodeOne) {
         << program.errors();
 }
 
+// On a screen too small for the designed place 356,219, the die window
+// stands wholly on the screen, moved the least from there: with a window
+// manager and without.
+struct SmallScreen {
+    const char* name;
+    const char* screen;
+    bool windowManager;
+    std::array<int, 2> place;
+};
+
+void PrintTo(const SmallScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+class DieWindowOnASmallScreen : public ::testing::TestWithParam<SmallScreen> {};
+
+TEST_P(DieWindowOnASmallScreen, StandsWhollyOnIt) {
+    const SmallScreen& c = GetParam();
+    e2e::Desktop desktop(c.windowManager, c.screen);
+    const std::unique_ptr<e2e::Program> program = desktop.start(TUMBALO_PROGRAM);
+    const unsigned long window = desktop.findWindow(program->pid());
+    ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop.position(window) == c.place; }))
+        << desktop.position(window)[0] << "," << desktop.position(window)[1];
+    EXPECT_EQ(desktop.size(window), (std::array<int, 2>{199, 200}));
+    // The window manager's close (a bare server's program is ended by the
+    // rig).
+    if (c.windowManager) {
+        desktop.requestClose(window);
+        EXPECT_EQ(program->waitForExit(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DieWindowOnASmallScreen,
+    ::testing::Values(SmallScreen{"Bare320x240", "320x240x24", false, {121, 40}},
+                      SmallScreen{"Openbox320x240", "320x240x24", true, {121, 40}},
+                      SmallScreen{"Openbox480x320", "480x320x24", true, {281, 120}}),
+    [](const ::testing::TestParamInfo<SmallScreen>& param) { return param.param.name; });
+
 } // namespace
