@@ -156,12 +156,15 @@ TEST(DieWindowWithoutDisplay, SaysSoAndExitsWithCodeOne) {
 
 // On a screen too small for the designed place 356,219, the die window
 // stands wholly on the screen, moved the least from there: with a window
-// manager and without.
+// manager and without; and at a density whose whole factor (10 at 960 ppi)
+// would make it larger than the screen, at the largest factor that fits.
 struct SmallScreen {
     const char* name;
     const char* screen;
     bool windowManager;
     std::array<int, 2> place;
+    int pixelsPerInch = 96;
+    int factor = 1;
 };
 
 void PrintTo(const SmallScreen& screen, std::ostream* out) {
@@ -173,12 +176,14 @@ class DieWindowOnASmallScreen : public ::testing::TestWithParam<SmallScreen> {};
 TEST_P(DieWindowOnASmallScreen, StandsWhollyOnIt) {
     const SmallScreen& c = GetParam();
     e2e::Desktop desktop(c.windowManager, c.screen);
+    if (c.pixelsPerInch != 96)
+        desktop.setResources("Xft.dpi:\t" + std::to_string(c.pixelsPerInch) + "\n");
     const std::unique_ptr<e2e::Program> program = desktop.start(TUMBALO_PROGRAM);
     const unsigned long window = desktop.findWindow(program->pid());
     ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop.position(window) == c.place; }))
         << desktop.position(window)[0] << "," << desktop.position(window)[1];
-    EXPECT_EQ(desktop.size(window), (std::array<int, 2>{199, 200}));
+    EXPECT_EQ(desktop.size(window), (std::array<int, 2>{199 * c.factor, 200 * c.factor}));
     // The window manager's close (a bare server's program is ended by the
     // rig).
     if (c.windowManager) {
@@ -191,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
     , DieWindowOnASmallScreen,
     ::testing::Values(SmallScreen{"Bare320x240", "320x240x24", false, {121, 40}},
                       SmallScreen{"Openbox320x240", "320x240x24", true, {121, 40}},
-                      SmallScreen{"Openbox480x320", "480x320x24", true, {281, 120}}),
+                      SmallScreen{"Openbox480x320", "480x320x24", true, {281, 120}},
+                      SmallScreen{
+                          "Openbox1280x1024At960ppi", "1280x1024x24", true, {285, 24}, 960, 5}),
     [](const ::testing::TestParamInfo<SmallScreen>& param) { return param.param.name; });
 
 } // namespace
