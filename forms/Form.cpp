@@ -56,38 +56,20 @@ void TForm::load() {
 // form's font, which the controls that follow it take up, measuring their
 // text afresh.
 void TForm::scaleToScreen() {
-    platform::Platform& system = application_.platform();
-    const int screen = system.pixelsPerInch();
-    if (screen <= 0 || pixelsPerInch_ <= 0 || screen == pixelsPerInch_)
+    const std::optional<Scale> fitted = screenScale(
+        application_.platform(), {pixelsPerInch_, textHeight_, font_.platformFont(), outerRect()});
+    if (!fitted)
         return;
-    Scale scale;
-    scale.fontNumerator = screen;
-    scale.fontDenominator = pixelsPerInch_;
-    scale.pictures = wholeFactor(screen, pixelsPerInch_);
-    // Where the places follow the pictures, a density so high that the
-    // window would not fit its monitor takes the largest factor that fits.
-    if (textHeight_ <= 0) {
-        if (const auto area = placement::workAreaOf(system, outerRect()))
-            scale.pictures = placement::fittingFactor({width(), height()}, *area, scale.pictures);
-    }
-    const int fontHeight = scale.fontHeight(font_.height());
-    if (textHeight_ > 0) {
-        platform::Font font = font_.platformFont();
-        font.pixelHeight = fontHeight;
-        scale.numerator = system.textExtent("0", font).height;
-        scale.denominator = textHeight_;
+    const Scale& scale = *fitted;
+    pixelsPerInch_ = application_.platform().pixelsPerInch();
+    if (textHeight_ > 0)
         textHeight_ = scale.numerator;
-    } else {
-        scale.numerator = scale.pictures;
-    }
-    pixelsPerInch_ = screen;
-
     const std::vector<TControl*> controls = controls_;
     for (TControl* control : controls)
         control->changeScale(scale);
     clientWidth_ = scale.place(clientWidth_);
     setClientHeight(scale.place(clientHeight_));
-    font_.setHeight(fontHeight);
+    font_.setHeight(scale.fontHeight(font_.height()));
     if (shape_)
         setShape(enlarged(*shape_, scale.pictures));
 }

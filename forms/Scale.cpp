@@ -1,5 +1,7 @@
 #include "forms/Scale.h"
 
+#include "forms/Placement.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +55,30 @@ Scale::picture(const std::shared_ptr<const Picture>& original) const {
     if (!copy)
         copy = std::make_shared<const Picture>(enlarged(*original, pictures));
     return copy;
+}
+
+std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design) {
+    const int screen = system.pixelsPerInch();
+    if (screen <= 0 || design.pixelsPerInch <= 0 || screen == design.pixelsPerInch)
+        return std::nullopt;
+    Scale scale;
+    scale.fontNumerator = screen;
+    scale.fontDenominator = design.pixelsPerInch;
+    scale.pictures = wholeFactor(screen, design.pixelsPerInch);
+    if (design.textHeight > 0) {
+        platform::Font font = design.font;
+        font.pixelHeight = scale.fontHeight(font.pixelHeight);
+        scale.numerator = system.textExtent("0", font).height;
+        scale.denominator = design.textHeight;
+        return scale;
+    }
+    // The places follow the pictures here: a density so high that the
+    // window would not fit its monitor takes the largest factor that fits.
+    if (const std::optional<platform::Rect> area = placement::workAreaOf(system, design.outer))
+        scale.pictures = placement::fittingFactor({design.outer.width(), design.outer.height()},
+                                                  *area, scale.pictures);
+    scale.numerator = scale.pictures;
+    return scale;
 }
 
 } // namespace forms

@@ -9,13 +9,16 @@
 // the ratio of the densities; pictures, and the window shape that follows
 // them, by that whole factor only, each pixel becoming a square block, so
 // that they stay crisp and the shape keeps matching the picture pixel for
-// pixel.  At the designed density nothing changes.
+// pixel.  At the designed density nothing changes.  A form whose places
+// follow the whole factor takes the largest one at which it still fits its
+// monitor's work area, so that a very high density leaves it on the screen.
 #pragma once
 
 #include "forms/Picture.h"
 #include "platform/Platform.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,5 +60,16 @@ struct Scale {
 private:
     mutable std::unordered_map<const Picture*, std::shared_ptr<const Picture>> enlarged_;
 };
+
+// What a form needs to fit `system`'s screen density.
+struct FormDesign {
+    int pixelsPerInch = 96; // the layout's
+    int textHeight = 0;     // of its font at that density; 0: none given
+    platform::Font font;    // the form's font as designed
+    platform::Rect outer;   // its outer rectangle at its designed place
+};
+
+// The scale from `design` to the screen; no value at the designed density.
+std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design);
 
 } // namespace forms

@@ -1,5 +1,6 @@
 // The arithmetic of fitting a layout to another screen density.
 #include "forms/Scale.h"
+#include "platform/null/NullPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,43 @@ TEST(Scale, EnlargesEveryPixelIntoASquareBlock) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(big.at(x, y), small.at(x / 3, 0)) << x << "," << y;
+}
+
+// The scale a form gets on a screen: none at its own density; by the text
+// height where it gives one; else by the whole factor, cut to the largest at
+// which its window still fits its monitor's work area.
+TEST(Scale, AFormsScreenScaleFollowsItsTextOrTheLargestWholeFactorThatFits) {
+    platform::null::NullPlatform system;
+    system.setMonitors({{0, 0, 1920, 1080}});
+    const forms::FormDesign skin{96, 0, {"MS Sans Serif", -11}, {356, 219, 555, 419}};
+    const struct {
+        int pixelsPerInch;
+        std::optional<int> factor;
+    } cases[] = {{96, std::nullopt}, {120, 1}, {192, 2}, {288, 3}, {960, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelsPerInch);
+        system.setPixelsPerInch(c.pixelsPerInch);
+        const std::optional<forms::Scale> scale = forms::screenScale(system, skin);
+        ASSERT_EQ(scale.has_value(), c.factor.has_value());
+        if (!scale)
+            continue;
+        EXPECT_EQ(scale->pictures, *c.factor);
+        EXPECT_EQ(scale->place(199), 199 * *c.factor);
+        EXPECT_EQ(scale->fontHeight(-11), forms::mulDiv(-11, c.pixelsPerInch, 96));
+    }
+    system.setWorkAreas({{0, 0, 1920, 990}}); // a panel: 1000 rows no longer fit
+    system.setPixelsPerInch(960);
+    EXPECT_EQ(forms::screenScale(system, skin)->pictures, 4);
+
+    // With a text height the places follow the font's measured text, and
+    // the pictures the whole factor whatever the screen's size.
+    const forms::FormDesign dialog{96, 13, {"MS Sans Serif", -11}, {298, 197, 539, 397}};
+    system.setPixelsPerInch(192);
+    const std::optional<forms::Scale> scale = forms::screenScale(system, dialog);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->denominator, 13);
+    EXPECT_EQ(scale->numerator, system.textExtent("0", {"MS Sans Serif", -22}).height);
+    EXPECT_EQ(scale->pictures, 2);
 }
 
 } // namespace
