@@ -305,6 +305,29 @@ TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
     EXPECT_EQ(desktop().position(window_), end);
 }
 
+// A double click on the skin rolls, and its second press, held, moves the
+// window: the move is a loop of the system's, run inside the press, and the
+// reveal's tick still comes in it, before the button is up.
+TEST_F(OnWindows, TheRevealComesWhileTheWindowIsBeingMoved) {
+    ASSERT_TRUE(waitForFace());
+    const auto start = desktop().position(window_);
+    const auto at = screenAt(Skin);
+    desktop().movePointer(at[0], at[1]);
+    desktop().click(1);
+    desktop().press(1);
+    EXPECT_TRUE(sawBlank(5)) << "the clicks rolled nothing";
+    int step = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        step = std::min(step + 1, 20);
+        desktop().movePointer(at[0] + 2 * step, at[1] + step);
+        return desktop().position(window_) != start;
+    })) << "the window did not follow the pointer";
+    EXPECT_TRUE(waitForFace()) << "no face while the button is held";
+    EXPECT_NE(desktop().position(window_), start);
+    desktop().release(1);
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
 TEST_F(OnWindows, TheMinimiseButtonMinimisesAndTheWindowComesBack) {
     ASSERT_TRUE(waitForFace());
     clickAt(MinimiseArea);
