@@ -13,6 +13,7 @@
 #include "platform/TimerQueue.h"
 
 #include <X11/Xft/Xft.h>
+#include FT_TRUETYPE_TABLES_H
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
@@ -53,6 +54,35 @@ struct OpenFont {
     int strikeOffset = 3; // above the baseline, to the top of the line
     int strikeThickness = 1;
 };
+
+// The font functions, from the libraries loaded on the first text
+// (FontLibrary.cpp); a NoFontError when they cannot be loaded.
+#define TUMBALO_FONT_FUNCTIONS(X)                                                                  \
+    X(XftFontMatch)                                                                                \
+    X(XftFontOpenPattern)                                                                          \
+    X(XftFontClose)                                                                                \
+    X(XftLockFace)                                                                                 \
+    X(XftUnlockFace)                                                                               \
+    X(XftTextExtentsUtf8)                                                                          \
+    X(XftDrawCreate)                                                                               \
+    X(XftDrawDestroy)                                                                              \
+    X(XftDrawSetClip)                                                                              \
+    X(XftDrawSetClipRectangles)                                                                    \
+    X(XftDrawStringUtf8)                                                                           \
+    X(FcPatternCreate)                                                                             \
+    X(FcPatternAddString)                                                                          \
+    X(FcPatternAddDouble)                                                                          \
+    X(FcPatternAddInteger)                                                                         \
+    X(FcPatternAddBool)                                                                            \
+    X(FcPatternDestroy)                                                                            \
+    X(FT_MulFix)                                                                                   \
+    X(FT_Get_Sfnt_Table)
+struct FontLibrary {
+#define TUMBALO_SLOT(name) decltype(&::name) name = nullptr;
+    TUMBALO_FONT_FUNCTIONS(TUMBALO_SLOT)
+#undef TUMBALO_SLOT
+};
+const FontLibrary& fontLibrary();
 
 // How long a shown window's first paint holds the timers and the window
 // manager's reports back at most (a window the window manager never maps

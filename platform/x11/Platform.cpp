@@ -302,7 +302,7 @@ X11Platform::~X11Platform() {
         image->platform_ = nullptr;
     }
     for (auto& [key, font] : fonts_) {
-        XftFontClose(display_, font.font);
+        fontLibrary().XftFontClose(display_, font.font);
     }
     XFreeGC(display_, pictureGc_);
     for (::Cursor made : {arrow_, hand_}) {

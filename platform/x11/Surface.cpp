@@ -155,7 +155,7 @@ X11Surface::~X11Surface() {
     ::Display* display = platform_.display();
     XSetClipMask(display, gc_, None);
     if (xftDraw_) {
-        XftDrawSetClip(xftDraw_, nullptr);
+        fontLibrary().XftDrawSetClip(xftDraw_, nullptr);
     }
     XRenderPictureAttributes attributes{};
     attributes.clip_mask = None;
@@ -170,7 +170,7 @@ void X11Surface::applyClip() {
     XRectangle r = toX(clip_);
     XSetClipRectangles(display, gc_, 0, 0, &r, 1, Unsorted);
     if (xftDraw_) {
-        XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
+        fontLibrary().XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
     }
     XRenderSetPictureClipRectangles(display, picture_, 0, 0, &r, 1);
 }
@@ -225,10 +225,10 @@ void X11Surface::drawText(Point at, std::string_view text, const Font& font, Col
     }
     const OpenFont& open = platform_.font(font);
     if (!xftDraw_) {
-        xftDraw_ =
-            XftDrawCreate(platform_.display(), target_, platform_.visual(), platform_.colormap());
+        xftDraw_ = fontLibrary().XftDrawCreate(platform_.display(), target_, platform_.visual(),
+                                               platform_.colormap());
         XRectangle r = toX(clip_);
-        XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
+        fontLibrary().XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
     }
     XftColor xftColour{};
     xftColour.pixel = platform_.pixel(colour);
@@ -238,7 +238,8 @@ void X11Surface::drawText(Point at, std::string_view text, const Font& font, Col
     xftColour.color.alpha = 0xffff;
     int baseline = at.y + open.ascent;
     auto bytes = reinterpret_cast<const FcChar8*>(text.data());
-    XftDrawStringUtf8(xftDraw_, &xftColour, open.font, at.x, baseline, bytes, int(text.size()));
+    fontLibrary().XftDrawStringUtf8(xftDraw_, &xftColour, open.font, at.x, baseline, bytes,
+                                    int(text.size()));
     if (font.underline || font.strikeOut) {
         int width = platform_.textExtent(text, font).width;
         if (font.underline) {

@@ -36,29 +36,31 @@ constexpr FamilyFallback FamilyFallbacks[] = {
 // An empty family asks for whatever font fontconfig can give.
 XftFont* openMatching(::Display* display, int screen, const std::string& family, double pixels,
                       bool bold, bool italic) {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fontLibrary().FcPatternCreate();
     if (!family.empty()) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        fontLibrary().FcPatternAddString(pattern, FC_FAMILY,
+                                         reinterpret_cast<const FcChar8*>(family.c_str()));
     }
     for (const FamilyFallback& entry : FamilyFallbacks) {
         if (strcasecmp(entry.family, family.c_str()) == 0) {
-            FcPatternAddString(pattern, FC_FAMILY,
-                               reinterpret_cast<const FcChar8*>(entry.fallback));
+            fontLibrary().FcPatternAddString(pattern, FC_FAMILY,
+                                             reinterpret_cast<const FcChar8*>(entry.fallback));
         }
     }
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
+    fontLibrary().FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    fontLibrary().FcPatternAddInteger(pattern, FC_WEIGHT,
+                                      bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fontLibrary().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fontLibrary().FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
     FcResult result = FcResultNoMatch;
-    FcPattern* matched = XftFontMatch(display, screen, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* matched = fontLibrary().XftFontMatch(display, screen, pattern, &result);
+    fontLibrary().FcPatternDestroy(pattern);
     if (!matched) {
         return nullptr;
     }
-    XftFont* font = XftFontOpenPattern(display, matched); // takes `matched`
+    XftFont* font = fontLibrary().XftFontOpenPattern(display, matched); // takes `matched`
     if (!font) {
-        FcPatternDestroy(matched);
+        fontLibrary().FcPatternDestroy(matched);
     }
     return font;
 }
@@ -83,14 +85,14 @@ OpenFont X11Platform::openFont(const Font& font) const {
     if (height > 0) {
         // The cell height asked for: scale the em by the face's ascent + descent.
         double cell = 0;
-        if (FT_Face face = XftLockFace(opened)) {
+        if (FT_Face face = fontLibrary().XftLockFace(opened)) {
             if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
                 cell = double(face->ascender - face->descender) / face->units_per_EM;
             }
-            XftUnlockFace(opened);
+            fontLibrary().XftUnlockFace(opened);
         }
         if (cell > 0 && std::abs(height / cell - em) > 0.01) {
-            XftFontClose(display_, opened);
+            fontLibrary().XftFontClose(display_, opened);
             em = height / cell;
             opened = openMatching(display_, screen_, family, em, font.bold, font.italic);
             if (!opened) {
@@ -105,21 +107,22 @@ OpenFont X11Platform::openFont(const Font& font) const {
     open.ascent = opened->ascent;
     open.descent = opened->descent;
     open.strikeOffset = std::max(1, opened->ascent / 3);
-    if (FT_Face face = XftLockFace(opened)) {
+    if (FT_Face face = fontLibrary().XftLockFace(opened)) {
         if (FT_IS_SCALABLE(face) && face->size) {
             FT_Fixed scale = face->size->metrics.y_scale;
-            double position = FT_MulFix(face->underline_position, scale) / 64.0;
-            double thickness = FT_MulFix(face->underline_thickness, scale) / 64.0;
+            double position = fontLibrary().FT_MulFix(face->underline_position, scale) / 64.0;
+            double thickness = fontLibrary().FT_MulFix(face->underline_thickness, scale) / 64.0;
             open.underlineThickness = std::max(1, int(std::lround(thickness)));
             open.underlineOffset = std::max(1, int(std::lround(-position - thickness / 2)));
-            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
-                double top = FT_MulFix(os2->yStrikeoutPosition, scale) / 64.0;
-                double size = FT_MulFix(os2->yStrikeoutSize, scale) / 64.0;
+            if (auto* os2 =
+                    static_cast<TT_OS2*>(fontLibrary().FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+                double top = fontLibrary().FT_MulFix(os2->yStrikeoutPosition, scale) / 64.0;
+                double size = fontLibrary().FT_MulFix(os2->yStrikeoutSize, scale) / 64.0;
                 open.strikeOffset = std::max(1, int(std::lround(top)));
                 open.strikeThickness = std::max(1, int(std::lround(size)));
             }
         }
-        XftUnlockFace(opened);
+        fontLibrary().XftUnlockFace(opened);
     }
     return open;
 }
@@ -136,8 +139,9 @@ const OpenFont& X11Platform::font(const Font& font) const {
 Size X11Platform::textExtent(std::string_view text, const Font& font) const {
     const OpenFont& open = this->font(font);
     XGlyphInfo extents{};
-    XftTextExtentsUtf8(display_, open.font, reinterpret_cast<const FcChar8*>(text.data()),
-                       int(text.size()), &extents);
+    fontLibrary().XftTextExtentsUtf8(display_, open.font,
+                                     reinterpret_cast<const FcChar8*>(text.data()),
+                                     int(text.size()), &extents);
     return {extents.xOff, open.ascent + open.descent};
 }
 

@@ -223,7 +223,7 @@ void X11Window::freeBackBuffer() {
     ::Display* display = platform_.display();
     XRenderFreePicture(display, bufferPicture_);
     if (xftDraw_) {
-        XftDrawDestroy(xftDraw_);
+        fontLibrary().XftDrawDestroy(xftDraw_);
         xftDraw_ = nullptr;
     }
     XFreePixmap(display, buffer_);
