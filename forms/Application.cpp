@@ -1,6 +1,6 @@
 #include "forms/Application.h"
 
-#include "forms/MessageBox.h"
+#include "forms/ErrorDisplay.h"
 #include "forms/Resources.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ platform::ImageView viewOf(const TImage::PicturePtr& picture) {
     return picture ? picture->view() : platform::ImageView{};
 }
 
-// The event loop itself: handles events until `done` says so; false when
-// the quit is taken first.
+} // namespace
+
 bool handleEventsUntil(platform::Platform& platform, const std::function<bool()>& done) {
     while (!done()) {
         if (!platform.handleEvent())
@@ -25,8 +25,6 @@ bool handleEventsUntil(platform::Platform& platform, const std::function<bool()>
     }
     return true;
 }
-
-} // namespace
 
 TApplication::TApplication(platform::Platform& platform)
     : TComponent(nullptr), platform_(platform) {
@@ -117,21 +115,8 @@ void TApplication::HandleException(TObject*) {
     }
 }
 
-// Without any font no box can show it: that goes on to the program's end.
 void TApplication::ShowException(const std::exception& error) {
-    if (const auto* noFont = dynamic_cast<const platform::NoFontError*>(&error))
-        throw *noFont;
-    const TForm* owner = activeForm_ != nullptr ? activeForm_ : mainForm_;
-    platform::Window* ownerWindow =
-        owner != nullptr && owner->visible() ? owner->window() : nullptr;
-    const std::string text = withFullStop(error.what());
-    ModalScope scope(*this, nullptr);
-    // The window system's own box, where it has one, runs its own modal loop.
-    if (platform_.showErrorBox(title_, text, ownerWindow))
-        return;
-    StopBox box(platform_, title_, text, ownerWindow);
-    box.show();
-    runModal(box.window(), [&] { return box.dismissed(); });
+    showError(*this, error);
 }
 
 void TApplication::cancelCaptures() {
@@ -173,20 +158,6 @@ void TApplication::pressedWhileModal() {
         modal.show();
     modal.raise();
     modal.activate();
-}
-
-void showFatalError(platform::Platform& platform, const std::exception& error) {
-    const std::string text = withFullStop(error.what());
-    if (platform.showErrorBox("Application Error", text, nullptr))
-        return;
-    try {
-        StopBox box(platform, "Application Error", text, nullptr);
-        box.show();
-        handleEventsUntil(platform, [&] { return box.dismissed(); });
-    } catch (const platform::NoFontError& noFont) {
-        // No box can show it: the error goes on with the report in it.
-        throw platform::NoFontError("Application Error: " + text + "\n" + noFont.what());
-    }
 }
 
 } // namespace forms

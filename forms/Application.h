@@ -2,11 +2,9 @@
 //
 // It owns the forms (destroyed last created first when it goes), runs the
 // event loop, knows the main form (the first one created) and the active
-// one, and holds the default error display: every error that escapes a
-// handler, a tick or OnCreate lands in HandleException, which ends any press
-// in progress and shows the error in a stop box titled with Title, modal to
-// the application (the window system's own where it has one, else the
-// layer's); then the loop goes on.
+// one.  Every error that escapes a handler, a tick or OnCreate lands in
+// HandleException, which hands it to the default error display
+// (ErrorDisplay.h); then the loop goes on.
 //
 // There is one event loop.  Run() and every modal window (ShowModal, the
 // stop box) run it: a modal window holds a ModalScope for as long as it is
@@ -126,6 +124,10 @@ private:
     bool terminated_ = false;
 };
 
+// The event loop itself, for every loop of the program: handles events
+// until `done` says so; false when the quit is taken first.
+bool handleEventsUntil(platform::Platform& platform, const std::function<bool()>& done);
+
 // The application object; set while one exists.
 extern TApplication* Application;
 
@@ -138,12 +140,5 @@ template <class F> void handled(TObject* sender, F&& handling) {
         Application->HandleException(sender);
     }
 }
-
-// The report of an error that stops the program before its loop runs: a stop
-// box titled "Application Error" with the error's message (the window
-// system's own where it has one).  Returns when the user dismisses it; needs
-// no form and no application object.  Where no font can be had for the box,
-// throws platform::NoFontError carrying the report.
-void showFatalError(platform::Platform& platform, const std::exception& error);
 
 } // namespace forms

@@ -6,6 +6,7 @@
 #include "forms/Binder.h"
 #include "forms/BitBtn.h"
 #include "forms/CoolForm.h"
+#include "forms/ErrorDisplay.h"
 #include "forms/Form.h"
 #include "forms/Label.h"
 #include "forms/Layout.h"
