@@ -83,7 +83,7 @@ TApplication::ModalScope::ModalScope(TApplication& application, const TForm* mod
       unwinding_(std::uncaught_exceptions()) {
     application_.cancelCaptures();
     for (TForm* form : application_.forms_) {
-        if (form != modal && form->visible_ && form->enabled_ && form->window_) {
+        if (form != modal && form->visible() && form->windowEnabled() && form->window()) {
             form->setWindowEnabled(false);
             disabled_.push_back(form);
         }
@@ -97,8 +97,8 @@ TApplication::ModalScope::~ModalScope() {
     }
     TForm* previous = previousActive_;
     if (giveBack_ && std::uncaught_exceptions() == unwinding_ && application_.liveForm(previous) &&
-        previous->window_ && previous->visible_)
-        previous->window_->activate();
+        previous->window() && previous->visible())
+        previous->window()->activate();
 }
 
 // The loop ends when it takes the quit, so what is queued before it is still

@@ -103,16 +103,17 @@ public:
 
     platform::Platform& platform() const { return platform_; }
 
-private:
-    friend class TForm;
-
-    void cancelCaptures();
-    bool liveForm(const TForm* form) const;
-
+    // What the forms tell the application (TForm calls these): one was made
+    // or goes, its window gained or lost the activation, or a press came on
+    // it while a modal window disabled it.
     void formCreated(TForm& form);
     void formDestroyed(TForm& form);
     void formActivated(TForm& form, bool active);
     void pressedWhileModal();
+
+private:
+    void cancelCaptures();
+    bool liveForm(const TForm* form) const;
 
     platform::Platform& platform_;
     std::string title_;

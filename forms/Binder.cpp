@@ -422,7 +422,7 @@ void Binder::bind(const LayoutObject& root) {
 
 void bindLayout(TForm& form, std::string_view text, const std::string& file) {
     Declarations declarations;
-    form.declare(declarations);
+    form.declareTo(declarations);
     Binder(form, declarations, file).bind(readLayout(text, file));
 }
 

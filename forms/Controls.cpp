@@ -104,7 +104,7 @@ void TControl::setParent(TForm* parent) {
 // invalidates its new rectangle once it is settled.
 void TControl::Invalidate() {
     if (parent_ != nullptr && visible_)
-        parent_->invalidateRect({left_, top_, left_ + width_, top_ + height_});
+        parent_->invalidateRect(currentBounds());
 }
 
 void TControl::paint(platform::Surface&) {}

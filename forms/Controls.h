@@ -35,10 +35,10 @@ public:
 
     // Reading the place or size first settles a size that waits for its
     // measure (deferBounds()).
-    int left() const { return settle().left_; }
-    int top() const { return settle().top_; }
-    int width() const { return settle().width_; }
-    int height() const { return settle().height_; }
+    int left() const { return settled().left_; }
+    int top() const { return settled().top_; }
+    int width() const { return settled().width_; }
+    int height() const { return settled().height_; }
     void setLeft(int left) { setBounds(left, top_, width_, height_); }
     void setTop(int top) { setBounds(left_, top, width_, height_); }
     void setWidth(int width) { setBounds(left_, top_, width, height_); }
@@ -92,31 +92,49 @@ public:
     // Marks the control's rectangle of its form for repainting.
     void Invalidate();
 
-protected:
-    // Called by the form: paint() draws in client pixels, already clipped to
-    // the control's rectangle; mouse points are relative to the control.
+    // The place and size as they stand, without settling a size that waits
+    // for its measure.
+    platform::Rect currentBounds() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    // Settles a size that waits for its measure (deferBounds()); the form
+    // does it for each control before it shows.
+    void settle() const {
+        if (boundsDeferred_) {
+            TControl& self = const_cast<TControl&>(*this);
+            self.boundsDeferred_ = false;
+            self.settleBounds();
+        }
+    }
+    // Takes up the form's font again, when the control follows it
+    // (ParentFont); the form calls it when its font changes.
+    void adoptParentFont();
+
+    // What the form and its router call (Routing.h); a control class
+    // overrides them.  paint() draws in client pixels, already clipped to the
+    // control's rectangle; mouse points are relative to the control.
     virtual void paint(platform::Surface& surface);
     virtual void mouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void mouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void mouseMove(TShiftState shift, int x, int y);
     virtual void click();
     virtual void dblClick();
-    // Told once the control has joined its form.
-    virtual void placed() {}
-    // Fits the control to another screen density (Scale.h): its place and
-    // size, then its own font (a font it follows from its form changes with
-    // the form's).
-    virtual void changeScale(const Scale& scale);
-    // Told after a change of Caption, of the font or of Enabled.
-    virtual void textChanged() { Invalidate(); }
-    virtual void fontChanged() { Invalidate(); }
-    virtual void enabledChanged() { Invalidate(); }
     // Told when a left press on the control ends without its release: the
     // form gave the mouse capture up (hidden, another window took it).
     virtual void pressCancelled() {}
     // Whether the second press of a double-click is a plain press here (a
     // button's) rather than a double-click.
     virtual bool doubleClickIsPress() const { return false; }
+    // Fits the control to another screen density (Scale.h): its place and
+    // size, then its own font (a font it follows from its form changes with
+    // the form's).
+    virtual void changeScale(const Scale& scale);
+
+protected:
+    // Told once the control has joined its form.
+    virtual void placed() {}
+    // Told after a change of Caption, of the font or of Enabled.
+    virtual void textChanged() { Invalidate(); }
+    virtual void fontChanged() { Invalidate(); }
+    virtual void enabledChanged() { Invalidate(); }
     // A size that needs a measure (a label's text, which needs the font
     // opened) waits until the control's place or size is first read, or its
     // form is shown: then settleBounds() runs once.  So a form nobody has
@@ -125,19 +143,10 @@ protected:
     virtual void settleBounds() {}
 
 private:
-    friend class TForm;
-    friend class InputRouter;
-
-    const TControl& settle() const {
-        if (boundsDeferred_) {
-            TControl& self = const_cast<TControl&>(*this);
-            self.boundsDeferred_ = false;
-            self.settleBounds();
-        }
+    const TControl& settled() const {
+        settle();
         return *this;
     }
-
-    void adoptParentFont();
 
     TForm* parent_ = nullptr;
     int left_ = 0;
@@ -149,7 +158,6 @@ private:
     bool enabled_ = true;
     TCursor cursor_ = crDefault;
     TAlign align_ = alNone;
-    bool clicked_ = false; // a left press began here and has not been released
     std::string caption_;
     TFont font_;
     bool parentFont_ = true;
@@ -181,9 +189,9 @@ public:
     bool CanFocus() const;
     void SetFocus();
 
-protected:
-    // A key (press or repeat) while the control has the focus; true when the
-    // control used it up, so that it goes no further.
+    // What the form's router calls (Routing.h); a control class overrides
+    // them.  A key (press or repeat) while the control has the focus; true
+    // when the control used it up, so that it goes no further.
     virtual bool keyDown(platform::Key, TShiftState) { return false; }
     virtual void keyUp(platform::Key, TShiftState) {}
     // Enter or Escape without modifiers that the focused control left: true
@@ -192,11 +200,11 @@ protected:
     // Told when the control gains or loses the focus, or its form the
     // activation while the control has the focus.
     virtual void focusChanged() { Invalidate(); }
+
+protected:
     void placed() override;
 
 private:
-    friend class InputRouter;
-
     bool tabStop_ = true;
     int pendingTabOrder_ = -1;
 };

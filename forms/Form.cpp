@@ -7,6 +7,7 @@
 #include "forms/Scale.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace forms {
 
@@ -370,12 +371,14 @@ void TForm::invalidateRect(const platform::Rect& area) {
 // --- controls ---------------------------------------------------------------
 
 void TForm::addControl(TControl& control) {
+    assert(control.parent() == this);
     controls_.push_back(&control);
     router_.added(control);
     realign();
 }
 
 void TForm::removeControl(TControl& control) {
+    assert(control.parent() == this);
     router_.removed(control);
     std::erase(controls_, &control);
 }
@@ -398,7 +401,7 @@ void TForm::setActiveControl(TWinControl* control) {
 
 void TForm::realign() {
     for (TControl* control : controls_) {
-        if (control->align_ == alClient)
+        if (control->align() == alClient)
             control->setBounds(0, 0, clientWidth_, clientHeight_);
     }
     updateScrollBars();
@@ -413,9 +416,10 @@ void TForm::updateScrollBars() {
     // The sizes as they stand: reading them would settle a waiting measure.
     platform::Size extent;
     for (const TControl* control : controls_) {
-        if (autoScroll_ && control->visible_ && control->align_ != alClient) {
-            extent.width = std::max(extent.width, control->left_ + control->width_);
-            extent.height = std::max(extent.height, control->top_ + control->height_);
+        if (autoScroll_ && control->visible() && control->align() != alClient) {
+            const platform::Rect bounds = control->currentBounds();
+            extent.width = std::max(extent.width, bounds.right);
+            extent.height = std::max(extent.height, bounds.bottom);
         }
     }
     scroll_.layout({clientWidth_, clientHeight_}, extent);

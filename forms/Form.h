@@ -167,29 +167,39 @@ public:
     // Shapes the window (made now if need be); no value makes it rectangular.
     void setShape(std::optional<std::vector<platform::Rect>> banded);
 
+    // What a control tells the form it stands on (TControl calls these):
+    // it joins or leaves the control list (its Parent is the form, from just
+    // before it joins to just after it leaves), a rectangle of it needs
+    // painting, it was hidden or disabled, or its Align changed.
+    void addControl(TControl& control);
+    void removeControl(TControl& control);
+    void invalidateRect(const platform::Rect& area);
+    void controlStateChanged(TControl& control);
+    void realign();
+
+    // Loads the layout and runs OnCreate; TApplication::CreateForm calls it
+    // once the form's class is whole.
+    void load();
+    // The fields and handlers the form's class names for its layout, which
+    // the binder reads (Binder.h).
+    void declareTo(Declarations& declarations) { declare(declarations); }
+
+    // Whether the window takes input: a modal window disables the others
+    // for as long as it is up (TApplication::ModalScope).
+    bool windowEnabled() const { return enabled_; }
+    void setWindowEnabled(bool enabled);
+
 protected:
     // A form class names its fields and handlers here for its layout.
     virtual void declare(Declarations& declarations);
 
 private:
-    friend class TControl;
-    friend class TApplication;
-    friend void bindLayout(TForm& form, std::string_view text, const std::string& file);
-
     platform::Window& ensureWindow();
     platform::Edges designedFrame() const;
     platform::Rect outerRect() const;
     void placeFirst();
     void placeOnMonitor();
-    void invalidateRect(const platform::Rect& area);
-    void addControl(TControl& control);
-    void removeControl(TControl& control);
-    void realign();
     void updateScrollBars();
-    void controlStateChanged(TControl& control);
-    void setWindowEnabled(bool enabled);
-    // Loads the layout and runs OnCreate; called by TApplication::CreateForm.
-    void load();
     void scaleToScreen();
 
     // platform::WindowClient

@@ -46,10 +46,10 @@ TControl* InputRouter::target(platform::Point at) const {
 
 void InputRouter::releaseCapture() {
     pressOrphaned_ = false;
+    clicked_ = false;
     if (!capture_)
         return;
     TControl* released = capture_.get();
-    released->clicked_ = false;
     capture_.reset();
     if (platform::Window* window = form_.window())
         window->releaseMouse();
@@ -113,14 +113,13 @@ void InputRouter::mouseDown(platform::Button which, platform::Point at, bool inV
         const int x = at.x - control->left(), y = at.y - control->top();
         if (button == mbLeft) {
             capture_ = control;
+            clicked_ = !dbl;
             if (platform::Window* window = form_.window())
                 window->captureMouse();
             if (dbl) {
                 control->dblClick();
                 if (!form || !control)
                     return;
-            } else {
-                control->clicked_ = true;
             }
         }
         control->mouseDown(button, shift, x, y);
@@ -149,14 +148,16 @@ void InputRouter::mouseUp(platform::Button which, platform::Point at, bool inVie
         const int x = at.x - control->left();
         const int y = at.y - control->top();
         if (button == mbLeft) {
+            bool clicked = false;
             if (capture_ == control.get()) {
+                clicked = clicked_;
+                clicked_ = false;
                 capture_.reset();
                 if (platform::Window* window = form_.window())
                     window->releaseMouse();
                 showCursorOf(hitTest(at).control);
             }
-            if (control->clicked_) {
-                control->clicked_ = false;
+            if (clicked) {
                 if (x >= 0 && y >= 0 && x < control->width() && y < control->height())
                     control->click();
                 if (!form || !control)
@@ -280,6 +281,7 @@ void InputRouter::added(TControl& control) {
 void InputRouter::removed(TControl& control) {
     if (capture_.refersTo(&control)) {
         capture_.reset();
+        clicked_ = false;
         pressOrphaned_ = true;
         if (platform::Window* window = form_.window())
             window->releaseMouse();

@@ -99,6 +99,7 @@ private:
     Weak<TWinControl> focused_;
     Weak<TControl> capture_;
     unsigned heldButtons_ = 0;   // ssLeft, ssRight, ssMiddle
+    bool clicked_ = false;       // the capture came with a plain left press, not released yet
     bool pressOrphaned_ = false; // the capture's control went before the release
 };
 
