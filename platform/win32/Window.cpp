@@ -101,6 +101,7 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
         height = options.outerSize->height;
     }
     cursor_ = LoadCursorW(nullptr, IDC_ARROW);
+    const Size asked = size_;
     window_ = CreateWindowExW(exStyle_, platform_.windowClass(), wide(options.title).c_str(),
                               style_, options.position.x, options.position.y, width, height,
                               owner != nullptr ? owner->handle() : nullptr, nullptr,
@@ -119,6 +120,14 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     setIcons(platform_.applicationIcon());
     platform_.addWindow(this);
     ready_ = true;
+    // The WM_SIZE of CreateWindowEx came before the client could hear it,
+    // and the first showing's brings the same size again: a frame that takes
+    // another share of the outer size than the client expected (a system
+    // theme's, a higher density's) would go unnoticed, and its scroll bars
+    // with it.
+    if (size_ != asked) {
+        client_.resized(size_);
+    }
 }
 
 Win32Window::~Win32Window() {

@@ -184,6 +184,42 @@ TEST_F(OnWindowsAtTwiceTheDensity, TheDieWindowGrowsByTwoWithItsShape) {
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
 }
 
+// The About dialog keeps its outer size, frame included, and at this
+// density Windows' frame takes more of it than the 96 pixels per inch the
+// layout was drawn for (under Wine 446 x 313 are left): its controls no
+// longer fit, and its scroll bars show along the right and bottom edges,
+// as when the user sizes it smaller.
+TEST_F(OnWindowsAtTwiceTheDensity, TheAboutDialogShowsScrollBarsWhereItsFrameLeavesTooLittleRoom) {
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
+    clickAt({2 * InfoArea.x, 2 * InfoArea.y});
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        for (unsigned long w : desktop().windowsOf(program_->pid()))
+            if (w != window_ && desktop().viewable(w))
+                about = w;
+        return about != 0;
+    })) << "no About dialog; stderr: "
+        << program_->errors();
+    // The black arrows in two corners of the dialog's client area: the up
+    // arrow of the bar on the right, the left arrow of the one at the bottom.
+    const auto blackIn = [&](int x, int y) {
+        const std::vector<std::uint32_t> pixels = desktop().pixels({x, y, 32, 32});
+        return std::count(pixels.begin(), pixels.end(), 0x000000u);
+    };
+    long upArrow = 0, leftArrow = 0;
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const auto origin = desktop().position(about);
+        const auto size = desktop().size(about);
+        upArrow = blackIn(origin[0] + size[0] - 32, origin[1]);
+        leftArrow = blackIn(origin[0], origin[1] + size[1] - 32);
+        return upArrow >= 16 && leftArrow >= 16;
+    })) << "no scroll bars in a client area of "
+        << desktop().size(about)[0] << " x " << desktop().size(about)[1]
+        << " (black in the corners: " << upArrow << ", " << leftArrow << ")";
+    desktop().key("Return");
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+}
+
 struct FrozenTime {
     int hours;
     int minutes;
