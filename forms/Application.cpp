@@ -19,10 +19,9 @@ platform::ImageView viewOf(const TImage::PicturePtr& picture) {
 } // namespace
 
 bool handleEventsUntil(platform::Platform& platform, const std::function<bool()>& done) {
-    while (!done()) {
+    while (!done())
         if (!platform.handleEvent())
             return false;
-    }
     return true;
 }
 
@@ -40,10 +39,9 @@ TApplication::~TApplication() {
 
 // The application icon is the executable's "mainicon.png", when it has one.
 void TApplication::Initialize() {
-    for (const ResourceEntry& entry : embeddedResources()) {
+    for (const ResourceEntry& entry : embeddedResources())
         if (entry.name == "mainicon.png")
             setIcon(std::make_shared<const Picture>(resourcePicture(entry.name)));
-    }
 }
 
 void TApplication::setTitle(std::string title) {
@@ -91,10 +89,9 @@ TApplication::ModalScope::ModalScope(TApplication& application, const TForm* mod
 }
 
 TApplication::ModalScope::~ModalScope() {
-    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it) {
+    for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
         if (application_.liveForm(*it))
             (*it)->setWindowEnabled(true);
-    }
     TForm* previous = previousActive_;
     if (giveBack_ && std::uncaught_exceptions() == unwinding_ && application_.liveForm(previous) &&
         previous->window() && previous->visible())

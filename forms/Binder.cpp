@@ -88,10 +88,9 @@ private:
     template <class E>
     E lookUp(const std::string& name, const LayoutProperty& property,
              std::span<const Named<E>> names) const {
-        for (const Named<E>& named : names) {
+        for (const Named<E>& named : names)
             if (named.name == name)
                 return named.value;
-        }
         fail(property.line, name + " is not a value of " + property.name);
     }
 
@@ -340,19 +339,17 @@ const ClassEntry* const Classes[] = {&ImageClass, &CoolFormClass, &LabelClass,
                                      &BevelClass, &BitBtnClass,   &TimerClass};
 
 const ClassEntry* classNamed(std::string_view name) {
-    for (const ClassEntry* entry : Classes) {
+    for (const ClassEntry* entry : Classes)
         if (entry->name == name && entry->create != nullptr)
             return entry;
-    }
     return nullptr;
 }
 
 const PropertyEntry* propertyOf(const ClassEntry* entry, std::string_view name) {
     for (; entry != nullptr; entry = entry->base) {
-        for (const PropertyEntry& property : entry->properties) {
+        for (const PropertyEntry& property : entry->properties)
             if (property.name == name)
                 return &property;
-        }
     }
     return nullptr;
 }

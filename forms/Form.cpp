@@ -400,10 +400,9 @@ void TForm::setActiveControl(TWinControl* control) {
 }
 
 void TForm::realign() {
-    for (TControl* control : controls_) {
+    for (TControl* control : controls_)
         if (control->align() == alClient)
             control->setBounds(0, 0, clientWidth_, clientHeight_);
-    }
     updateScrollBars();
 }
 

@@ -125,12 +125,11 @@ std::optional<std::vector<Rect>> band(std::span<const Rect> rects, std::size_t b
         // Every active rectangle spans the whole band: none begins or ends
         // between two neighbouring edges.
         std::vector<Run> merged;
-        for (const Rect& r : active) {
+        for (const Rect& r : active)
             if (!merged.empty() && r.left <= merged.back().right)
                 merged.back().right = std::max(merged.back().right, r.right);
             else
                 merged.push_back({r.left, r.right});
-        }
         if (merged.empty()) {
             previous.clear();
             continue;

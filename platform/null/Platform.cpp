@@ -70,10 +70,9 @@ NullWindow& NullPlatform::window(const Window* window) const {
 }
 
 NullWindow* NullPlatform::find(int id) const {
-    for (NullWindow* window : windows_) {
+    for (NullWindow* window : windows_)
         if (window->id_ == id)
             return window;
-    }
     return nullptr;
 }
 

@@ -30,10 +30,9 @@ template <class Paint> void NullSurface::forEachPixel(const Rect& r, Paint pixel
     for (int y = r.top; y < r.bottom; ++y) {
         Colour* const row = pixels + std::size_t(y) * width;
         const std::uint8_t* const held = shape ? shape + std::size_t(y) * width : nullptr;
-        for (int x = r.left; x < r.right; ++x) {
+        for (int x = r.left; x < r.right; ++x)
             if (!held || held[x])
                 pixel(x, y, row);
-        }
     }
 }
 

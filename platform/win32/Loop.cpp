@@ -35,20 +35,16 @@ bool Win32Platform::handleEvent() {
             quitPosted_ = false;
             return false;
         }
-        if (!timers_.empty() && !systemTimerSet_) {
+        if (!timers_.empty() && !systemTimerSet_)
             armTimer();
-        }
         MSG message{};
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
+        if (got == 0)
             return false; // WM_QUIT from the system: the session ends
-        }
-        if (got == -1) {
+        if (got == -1)
             continue;
-        }
-        if (message.hwnd == messages_ && message.message == WakeMessage) {
+        if (message.hwnd == messages_ && message.message == WakeMessage)
             continue;
-        }
         TranslateMessage(&message); // posts WM_CHAR behind a WM_KEYDOWN
         DispatchMessageW(&message);
         return true;
@@ -62,9 +58,8 @@ void Win32Platform::postQuit() {
 
 TimerId Win32Platform::startTimer(int milliseconds, TimerClient& client) {
     const TimerId id = timers_.start(std::chrono::milliseconds(milliseconds), client, Clock::now());
-    if (id == 0) {
+    if (id == 0)
         return 0;
-    }
     armTimer();
     if (!systemTimerSet_) {
         timers_.stop(id); // the system has no timer left for us
@@ -99,9 +94,8 @@ void Win32Platform::tickOneDue() {
     armTimer(); // for the next deadline, or again when the system timer came early
     // The tick may stop or start timers, or destroy windows: nothing of the
     // queue is held across it.
-    if (client != nullptr) {
+    if (client != nullptr)
         client->tick();
-    }
 }
 
 LRESULT Win32Platform::messageWindowProcedure(HWND hwnd, UINT message, WPARAM wParam,

@@ -21,11 +21,10 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
         std::vector<Rect>& out = listing.out;
         const RECT& r = listing.workAreas ? info.rcWork : info.rcMonitor;
         const Rect rect{r.left, r.top, r.right, r.bottom};
-        if (info.dwFlags & MONITORINFOF_PRIMARY) {
+        if (info.dwFlags & MONITORINFOF_PRIMARY)
             out.insert(out.begin(), rect);
-        } else {
+        else
             out.push_back(rect);
-        }
     }
     return TRUE;
 }
@@ -38,9 +37,8 @@ std::vector<Rect> listMonitors(bool workAreas) {
     Listing listing;
     listing.workAreas = workAreas;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&listing));
-    if (listing.out.empty()) {
+    if (listing.out.empty())
         listing.out.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-    }
     return listing.out;
 }
 

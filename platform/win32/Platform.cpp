@@ -26,9 +26,8 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (window == nullptr) {
+    if (window == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     return window->procedure(hwnd, message, wParam, lParam);
 }
 
@@ -38,9 +37,8 @@ LRESULT CALLBACK messageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (platform == nullptr) {
+    if (platform == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     return platform->messageWindowProcedure(hwnd, message, wParam, lParam);
 }
 
@@ -61,9 +59,8 @@ int startupPixelsPerInch() {
         UINT x = 0, y = 0;
         const bool got = get != nullptr && get(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK;
         FreeLibrary(shcore);
-        if (got && x >= 24 && x <= 960) {
+        if (got && x >= 24 && x <= 960)
             return int(x);
-        }
     }
     HDC screen = GetDC(nullptr);
     const int ppi = GetDeviceCaps(screen, LOGPIXELSX);
@@ -91,9 +88,8 @@ Win32Platform::Win32Platform() {
     windows.hbrBackground = nullptr; // the back buffer covers the client area
     windows.lpszClassName = WindowClassName;
     windowClass_ = RegisterClassExW(&windows);
-    if (windowClass_ == 0) {
+    if (windowClass_ == 0)
         throw std::runtime_error(systemError("cannot register the window class"));
-    }
 
     WNDCLASSEXW messages{};
     messages.cbSize = sizeof messages;
@@ -117,22 +113,18 @@ Win32Platform::Win32Platform() {
 }
 
 Win32Platform::~Win32Platform() {
-    for (Win32Image* image : images_) {
+    for (Win32Image* image : images_)
         image->platform_ = nullptr; // pictures in statics outlive us
-    }
     DestroyWindow(messages_);
-    for (auto& [key, font] : fonts_) {
+    for (auto& [key, font] : fonts_)
         DeleteObject(font);
-    }
     DeleteDC(measuringDc_);
-    if (applicationIcon_) {
+    if (applicationIcon_)
         DestroyIcon(applicationIcon_);
-    }
     UnregisterClassW(MessageClassName, instance_);
     UnregisterClassW(WindowClassName, instance_);
-    if (comInitialised_) {
+    if (comInitialised_)
         CoUninitialize();
-    }
 }
 
 const wchar_t* Win32Platform::windowClass() const {
@@ -142,9 +134,8 @@ const wchar_t* Win32Platform::windowClass() const {
 void Win32Platform::setApplication(std::string_view title, const ImageView& icon) {
     applicationTitle_ = wide(title);
     HICON made = makeIcon(icon);
-    if (applicationIcon_) {
+    if (applicationIcon_)
         DestroyIcon(applicationIcon_);
-    }
     applicationIcon_ = made;
 }
 
@@ -174,32 +165,27 @@ bool Win32Platform::showErrorBox(std::string_view title, std::string_view text,
 }
 
 Rect unite(const Rect& a, const Rect& b) {
-    if (a.empty()) {
+    if (a.empty())
         return b;
-    }
-    if (b.empty()) {
+    if (b.empty())
         return a;
-    }
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
 
 std::wstring wide(std::string_view text) {
-    if (text.empty()) {
+    if (text.empty())
         return {};
-    }
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring out(std::size_t(std::max(0, length)), L'\0');
-    if (length > 0) {
+    if (length > 0)
         MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length);
-    }
     return out;
 }
 
 HICON makeIcon(const ImageView& picture) {
-    if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr)
         return nullptr;
-    }
     const int w = picture.width, h = picture.height;
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
@@ -217,9 +203,8 @@ HICON makeIcon(const ImageView& picture) {
     HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
                                       DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
-    if (colour == nullptr) {
+    if (colour == nullptr)
         return nullptr;
-    }
     auto* out = static_cast<std::uint32_t*>(bits);
     for (int i = 0; i < w * h; ++i) {
         const std::uint32_t p = picture.pixels[i];

@@ -37,9 +37,8 @@ void Win32Surface::setClip(const Rect& clip) {
 
 void Win32Surface::fill(const Rect& area, Colour colour) {
     const Rect r = area.intersection(clip_);
-    if (r.empty()) {
+    if (r.empty())
         return;
-    }
     GdiFlush();
     for (int y = r.top; y < r.bottom; ++y) {
         std::uint32_t* row = bits_ + std::size_t(y) * std::size_t(size_.width);
@@ -58,9 +57,8 @@ Win32Image::Win32Image(Win32Platform& platform, const ImageView& pixels, std::op
 }
 
 Win32Image::~Win32Image() {
-    if (platform_ != nullptr) {
+    if (platform_ != nullptr)
         std::erase(platform_->images_, this);
-    }
 }
 
 const platform::Platform* Win32Image::owner() const {
@@ -73,39 +71,34 @@ std::unique_ptr<platform::Image> Win32Platform::createImage(const ImageView& pix
 }
 
 void Win32Surface::drawImage(const platform::Image& image, Point at) {
-    if (image.owner() != &platform_) {
+    if (image.owner() != &platform_)
         throw std::logic_error("drawing a picture that this platform did not make");
-    }
     const auto& picture = static_cast<const Win32Image&>(image);
     const Size size = picture.size();
     const Rect r = Rect{at.x, at.y, at.x + size.width, at.y + size.height}.intersection(clip_);
-    if (r.empty()) {
+    if (r.empty())
         return;
-    }
     GdiFlush();
     for (int y = r.top; y < r.bottom; ++y) {
         const std::uint32_t* from = picture.row(y - at.y);
         std::uint32_t* to = bits_ + std::size_t(y) * std::size_t(size_.width);
         for (int x = r.left; x < r.right; ++x) {
             const std::uint32_t p = from[x - at.x];
-            if (picture.drawn(p)) {
+            if (picture.drawn(p))
                 to[x] = p & 0xffffff;
-            }
         }
     }
 }
 
 void Win32Surface::plot(int x, int y, Colour colour) {
-    if (clip_.contains(x, y)) {
+    if (clip_.contains(x, y))
         bits_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)] = colour & 0xffffff;
-    }
 }
 
 // Bresenham's line, both ends included.
 void Win32Surface::drawLine(Point from, Point to, Colour colour) {
-    if (clip_.empty()) {
+    if (clip_.empty())
         return;
-    }
     GdiFlush();
     int x = from.x, y = from.y;
     const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
@@ -113,9 +106,8 @@ void Win32Surface::drawLine(Point from, Point to, Colour colour) {
     int error = dx + dy;
     for (;;) {
         plot(x, y, colour);
-        if (x == to.x && y == to.y) {
+        if (x == to.x && y == to.y)
             break;
-        }
         const int twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -129,9 +121,8 @@ void Win32Surface::drawLine(Point from, Point to, Colour colour) {
 }
 
 void Win32Surface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {
-    if (clip_.empty() || text.empty()) {
+    if (clip_.empty() || text.empty())
         return;
-    }
     const std::wstring line = wide(text);
     HGDIOBJ previous = SelectObject(dc_, platform_.font(font));
     SetBkMode(dc_, TRANSPARENT);
@@ -142,9 +133,8 @@ void Win32Surface::drawText(Point at, std::string_view text, const Font& font, C
 }
 
 void Win32Surface::drawFocusRect(const Rect& rect) {
-    if (clip_.empty() || rect.empty()) {
+    if (clip_.empty() || rect.empty())
         return;
-    }
     const RECT native{rect.left, rect.top, rect.right, rect.bottom};
     DrawFocusRect(dc_, &native);
 }

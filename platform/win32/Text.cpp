@@ -14,18 +14,16 @@ HFONT Win32Platform::font(const Font& font) const {
     auto key =
         std::tuple{font.family, height, font.bold, font.italic, font.underline, font.strikeOut};
     auto found = fonts_.find(key);
-    if (found != fonts_.end()) {
+    if (found != fonts_.end())
         return found->second;
-    }
     const std::wstring family = wide(font.family.empty() ? std::string("Arial") : font.family);
     HFONT made =
         CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE,
                     font.underline ? TRUE : FALSE, font.strikeOut ? TRUE : FALSE, DEFAULT_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, family.c_str());
-    if (made == nullptr) {
+    if (made == nullptr)
         throw std::runtime_error("no font can be made for \"" + font.family + "\"");
-    }
     return fonts_.emplace(key, made).first->second;
 }
 

@@ -28,15 +28,12 @@ constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION; // 0xF012
 
 Modifiers heldModifiers() {
     Modifiers m = 0;
-    if (GetKeyState(VK_SHIFT) < 0) {
+    if (GetKeyState(VK_SHIFT) < 0)
         m |= Shift;
-    }
-    if (GetKeyState(VK_CONTROL) < 0) {
+    if (GetKeyState(VK_CONTROL) < 0)
         m |= Control;
-    }
-    if (GetKeyState(VK_MENU) < 0) {
+    if (GetKeyState(VK_MENU) < 0)
         m |= Alt;
-    }
     return m;
 }
 
@@ -80,17 +77,15 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
         exStyle_ = WS_EX_DLGMODALFRAME;
     } else if (options.decorated) {
         style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        if (options.resizable) {
+        if (options.resizable)
             style_ |= WS_THICKFRAME | WS_MAXIMIZEBOX;
-        }
     } else {
         // The system menu and minimise box serve the taskbar button's menu
         // and its minimise; without a caption neither shows on the window.
         style_ = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
     }
-    if (owner == nullptr) {
+    if (owner == nullptr)
         exStyle_ |= options.taskbarEntry ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
-    }
     RECT outer{0, 0, size_.width, size_.height};
     AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
     int width = outer.right - outer.left, height = outer.bottom - outer.top;
@@ -125,9 +120,8 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     // another share of the outer size than the client expected (a system
     // theme's, a higher density's) would go unnoticed, and its scroll bars
     // with it.
-    if (size_ != asked) {
+    if (size_ != asked)
         client_.resized(size_);
-    }
 }
 
 Win32Window::~Win32Window() {
@@ -139,9 +133,8 @@ Win32Window::~Win32Window() {
         DestroyWindow(window_);
     }
     freeBackBuffer();
-    if (ownIcon_) {
+    if (ownIcon_)
         DestroyIcon(ownIcon_);
-    }
 }
 
 void Win32Window::makeBackBuffer() {
@@ -167,15 +160,12 @@ void Win32Window::makeBackBuffer() {
 }
 
 void Win32Window::freeBackBuffer() {
-    if (bufferDc_ != nullptr && bufferDefault_ != nullptr) {
+    if (bufferDc_ != nullptr && bufferDefault_ != nullptr)
         SelectObject(bufferDc_, bufferDefault_);
-    }
-    if (buffer_ != nullptr) {
+    if (buffer_ != nullptr)
         DeleteObject(buffer_);
-    }
-    if (bufferDc_ != nullptr) {
+    if (bufferDc_ != nullptr)
         DeleteDC(bufferDc_);
-    }
     bufferDc_ = nullptr;
     buffer_ = nullptr;
     bufferDefault_ = nullptr;
@@ -188,30 +178,26 @@ void Win32Window::setTitle(std::string_view title) {
 }
 
 void Win32Window::setIcons(HICON icon) {
-    if (icon == nullptr || window_ == nullptr) {
+    if (icon == nullptr || window_ == nullptr)
         return;
-    }
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 void Win32Window::setIcon(const ImageView& icon) {
     HICON made = makeIcon(icon);
-    if (made == nullptr) {
+    if (made == nullptr)
         return;
-    }
     setIcons(made);
-    if (ownIcon_) {
+    if (ownIcon_)
         DestroyIcon(ownIcon_); // no longer the window's, now that it has the new one
-    }
     ownIcon_ = made;
 }
 
 void Win32Window::show() {
     if (visible_) {
-        if (IsIconic(window_)) {
+        if (IsIconic(window_))
             ShowWindow(window_, SW_RESTORE);
-        }
         return;
     }
     visible_ = true;
@@ -219,9 +205,8 @@ void Win32Window::show() {
 }
 
 void Win32Window::hide() {
-    if (!visible_) {
+    if (!visible_)
         return;
-    }
     visible_ = false;
     pairBroken_ = true;
     if (captured_) {
@@ -240,9 +225,8 @@ void Win32Window::raise() {
 }
 
 void Win32Window::activate() {
-    if (visible_) {
+    if (visible_)
         SetForegroundWindow(window_);
-    }
 }
 
 void Win32Window::setEnabled(bool enabled) {
@@ -257,9 +241,8 @@ void Win32Window::setPosition(Point screenPosition) {
 }
 
 Point Win32Window::position() const {
-    if (window_ == nullptr || IsIconic(window_)) {
+    if (window_ == nullptr || IsIconic(window_))
         return normalPosition_; // a minimised window stands nowhere on the screen
-    }
     RECT frame{};
     GetWindowRect(window_, &frame);
     return {frame.left, frame.top};
@@ -291,11 +274,10 @@ std::optional<Edges> Win32Window::frameExtents() const {
 }
 
 void Win32Window::setShape(std::optional<std::span<const Rect>> banded) {
-    if (banded) {
+    if (banded)
         shape_.emplace(banded->begin(), banded->end());
-    } else {
+    else
         shape_.reset();
-    }
     applyShape();
 }
 
@@ -310,9 +292,8 @@ void Win32Window::applyShape() {
     rectangles.reserve(shape_->size());
     Rect bounds;
     for (const Rect& r : *shape_) {
-        if (r.empty()) {
+        if (r.empty())
             continue;
-        }
         rectangles.push_back(
             {r.left + frame.left, r.top + frame.top, r.right + frame.left, r.bottom + frame.top});
         bounds = unite(bounds, r);
@@ -332,12 +313,10 @@ void Win32Window::applyShape() {
     }
     HRGN region =
         ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
-    if (region == nullptr) {
+    if (region == nullptr)
         return; // the window stays a rectangle
-    }
-    if (!SetWindowRgn(window_, region, TRUE)) {
+    if (!SetWindowRgn(window_, region, TRUE))
         DeleteObject(region); // the system owns it only once it is set
-    }
 }
 
 void Win32Window::beginMove(Button, Point) {
@@ -353,16 +332,14 @@ void Win32Window::beginMove(Button, Point) {
 void Win32Window::setCursor(Cursor cursor) {
     cursor_ = LoadCursorW(nullptr, cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW);
     POINT at{};
-    if (captured_ || (GetCursorPos(&at) && WindowFromPoint(at) == window_)) {
+    if (captured_ || (GetCursorPos(&at) && WindowFromPoint(at) == window_))
         SetCursor(cursor_);
-    }
 }
 
 void Win32Window::invalidate(const Rect& area) {
     const Rect r = area.intersection({0, 0, size_.width, size_.height});
-    if (r.empty()) {
+    if (r.empty())
         return;
-    }
     const RECT native = toRECT(r);
     InvalidateRect(window_, &native, FALSE);
 }
@@ -370,17 +347,15 @@ void Win32Window::invalidate(const Rect& area) {
 void Win32Window::captureMouse() {
     SetCapture(window_);
     captured_ = GetCapture() == window_;
-    if (!captured_) {
+    if (!captured_)
         PostMessageW(window_, CaptureRefusedMessage, 0, 0);
-    }
 }
 
 void Win32Window::releaseMouse() {
     if (captured_) {
         captured_ = false; // before WM_CAPTURECHANGED comes
-        if (GetCapture() == window_) {
+        if (GetCapture() == window_)
             ReleaseCapture();
-        }
     }
 }
 
@@ -411,15 +386,12 @@ void Win32Window::paint() {
 void Win32Window::mouseButton(Button button, bool press, bool twice, LPARAM lParam, WPARAM wParam) {
     const Point at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     Modifiers modifiers = 0;
-    if (wParam & MK_SHIFT) {
+    if (wParam & MK_SHIFT)
         modifiers |= Shift;
-    }
-    if (wParam & MK_CONTROL) {
+    if (wParam & MK_CONTROL)
         modifiers |= Control;
-    }
-    if (GetKeyState(VK_MENU) < 0) {
+    if (GetKeyState(VK_MENU) < 0)
         modifiers |= Alt;
-    }
     if (press) {
         // The system pairs presses across a minimise or a modal dialog too;
         // a press before the window went away and one after are no double.
@@ -446,9 +418,8 @@ bool Win32Window::key(UINT message, WPARAM wParam, LPARAM) {
         return *alive;
     }
     const bool usedUp = client_.keyDown(key, modifiers);
-    if (!*alive) {
+    if (!*alive)
         return false;
-    }
     if (usedUp) {
         MSG next{};
         while (PeekMessageW(&next, window_, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD) ||
@@ -468,9 +439,8 @@ bool Win32Window::character(WPARAM unit, bool system) {
     }
     char32_t typed = code;
     if (code >= 0xDC00 && code < 0xE000) {
-        if (highSurrogate_ == 0) {
+        if (highSurrogate_ == 0)
             return true;
-        }
         typed = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00);
     }
     highSurrogate_ = 0;
@@ -483,9 +453,8 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
     const WindowState state = kind == SIZE_MINIMIZED   ? WindowState::Minimized
                               : kind == SIZE_MAXIMIZED ? WindowState::Maximized
                                                        : WindowState::Normal;
-    if (kind == SIZE_MINIMIZED) {
+    if (kind == SIZE_MINIMIZED)
         pairBroken_ = true;
-    }
     auto alive = alive_;
     if (kind != SIZE_MINIMIZED) {
         const Size size{LOWORD(lParam), HIWORD(lParam)};
@@ -494,9 +463,8 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
             makeBackBuffer();
             InvalidateRect(window_, nullptr, FALSE);
             client_.resized(size_);
-            if (!*alive) {
+            if (!*alive)
                 return;
-            }
         }
     }
     if (state != state_) {
@@ -506,25 +474,22 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
 }
 
 LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window_ == nullptr) {
+    if (window_ == nullptr)
         window_ = hwnd; // messages of CreateWindowEx come before it returns
-    }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         window_ = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    if (message == WM_ERASEBKGND) {
+    if (message == WM_ERASEBKGND)
         return 1; // the back buffer covers the client area
-    }
     if (message == WM_DPICHANGED) {
         // The forms were laid out for the density at start-up; the window
         // keeps its size rather than take the one the system suggests.
         return 0;
     }
-    if (!ready_) {
+    if (!ready_)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     switch (message) {
     case WM_PAINT:
         paint();
@@ -559,9 +524,8 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         wheelDelta_ += GET_WHEEL_DELTA_WPARAM(wParam);
         const int clicks = wheelDelta_ / WHEEL_DELTA;
         wheelDelta_ -= clicks * WHEEL_DELTA;
-        if (clicks != 0) {
+        if (clicks != 0)
             client_.wheel(clicks, {at.x, at.y}, heldModifiers());
-        }
         return 0;
     }
     case WM_KEYDOWN:
@@ -571,32 +535,28 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         // Alt+F4 and the menu keys stay the system's.
-        if (!key(message, wParam, lParam)) {
+        if (!key(message, wParam, lParam))
             return 0;
-        }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CHAR:
         character(wParam, false);
         return 0;
     case WM_SYSCHAR:
         // Told, then the system's: Alt with a key opens or beeps its menu.
-        if (!character(wParam, true)) {
+        if (!character(wParam, true))
             return 0;
-        }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ACTIVATE: {
         auto alive = alive_;
         client_.activated(LOWORD(wParam) != WA_INACTIVE);
-        if (!*alive) {
+        if (!*alive)
             return 0;
-        }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_CLOSE:
         // A disabled window takes no commands from the desktop either.
-        if (enabled_) {
+        if (enabled_)
             client_.closeRequested();
-        }
         return 0;
     case WM_SIZE:
         sized(wParam, lParam);
@@ -617,9 +577,8 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     case CaptureRefusedMessage:
-        if (!captured_) {
+        if (!captured_)
             client_.captureLost();
-        }
         return 0;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) {
@@ -631,9 +590,8 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
              HIWORD(lParam) == WM_MBUTTONDOWN)) {
             auto alive = alive_;
             client_.pressedWhileDisabled();
-            if (!*alive) {
+            if (!*alive)
                 return TRUE;
-            }
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     default:

@@ -15,9 +15,8 @@ namespace {
 
 template <class F> void find(void* library, const char* name, F& slot) {
     void* symbol = dlsym(library, name);
-    if (!symbol) {
+    if (!symbol)
         throw NoFontError(std::string("the font library libXft.so.2 lacks ") + name);
-    }
     slot = reinterpret_cast<F>(symbol);
 }
 
@@ -27,9 +26,8 @@ const FontLibrary& fontLibrary() {
     static const FontLibrary library = [] {
         // Kept for the process's life: fonts stay open until the end.
         void* xft = dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!xft) {
+        if (!xft)
             throw NoFontError(std::string("cannot load the font library: ") + dlerror());
-        }
         FontLibrary f;
 #define TUMBALO_FIND(name) find(xft, #name, f.name);
         TUMBALO_FONT_FUNCTIONS(TUMBALO_FIND)

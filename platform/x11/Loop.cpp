@@ -73,22 +73,16 @@ bool X11Platform::handleEvent() {
             dispatch(event);
             return true;
         }
-        for (X11Window* window : windows_) {
-            if (window->deliverPendingCaptureLoss()) {
+        for (X11Window* window : windows_)
+            if (window->deliverPendingCaptureLoss())
                 return true;
-            }
-        }
-        if (paintOnePending()) {
+        if (paintOnePending())
             return true;
-        }
-        for (X11Window* window : windows_) {
-            if (window->reportWindowManagerChanges()) {
+        for (X11Window* window : windows_)
+            if (window->reportWindowManagerChanges())
                 return true;
-            }
-        }
-        if (settleOnce()) {
+        if (settleOnce())
             continue;
-        }
 
         const auto now = Clock::now();
         Clock::time_point heldUntil;
@@ -101,14 +95,11 @@ bool X11Platform::handleEvent() {
         } else {
             wakeAt = timers_.nextDue();
         }
-        for (X11Window* window : windows_) {
-            if (auto look = window->remapIfLost(now); look && (!wakeAt || *look < *wakeAt)) {
+        for (X11Window* window : windows_)
+            if (auto look = window->remapIfLost(now); look && (!wakeAt || *look < *wakeAt))
                 wakeAt = look;
-            }
-        }
-        if (auto sayAt = sayLeftOut(now); sayAt && (!wakeAt || *sayAt < *wakeAt)) {
+        if (auto sayAt = sayLeftOut(now); sayAt && (!wakeAt || *sayAt < *wakeAt))
             wakeAt = sayAt;
-        }
         // A reply takes in every event the server holds for us, a flood's
         // too; once they are handled, the memory goes back to the system.
         if (takenSinceTrim_ > TrimAfter) {
@@ -120,9 +111,8 @@ bool X11Platform::handleEvent() {
         if (Clock::time_point until;
             timersHeld(now, until) &&
             std::any_of(windows_.begin(), windows_.end(),
-                        [](const X11Window* w) { return w->reportsDue(); })) {
+                        [](const X11Window* w) { return w->reportsDue(); }))
             wakeAt = wakeAt ? std::min(*wakeAt, until) : until;
-        }
         int timeout = -1;
         if (wakeAt) {
             auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
@@ -131,20 +121,17 @@ bool X11Platform::handleEvent() {
         // A started desktop handler's end wakes us too, to reap it and tell
         // of its failure at once; one without a pidfd is looked at often.
         std::vector<pollfd> waitFor{{ConnectionNumber(display_), POLLIN, 0}};
-        for (const Child& child : children_) {
-            if (child.pidfd >= 0) {
+        for (const Child& child : children_)
+            if (child.pidfd >= 0)
                 waitFor.push_back({child.pidfd, POLLIN, 0});
-            } else if (timeout < 0 || timeout > ChildPollMs) {
+            else if (timeout < 0 || timeout > ChildPollMs)
                 timeout = ChildPollMs;
-            }
-        }
         // What is buffered goes out; a reply read since the check at the
         // top may have brought events with it.  Only with XCB's queue empty
         // is it safe to sleep.
         XFlush(display_);
-        if (peekEvent(false)) {
+        if (peekEvent(false))
             continue;
-        }
         layout_.reset(); // the window manager and the monitors may change while we sleep
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
@@ -156,12 +143,10 @@ bool X11Platform::handleEvent() {
 // Input left out is said when the loop has caught up, at most once a
 // second while a flood goes on.
 std::optional<Clock::time_point> X11Platform::sayLeftOut(Clock::time_point now) {
-    if (leftOut_ == 0) {
+    if (leftOut_ == 0)
         return std::nullopt;
-    }
-    if (leftOutSaidAt_ && now < *leftOutSaidAt_ + std::chrono::seconds(1)) {
+    if (leftOutSaidAt_ && now < *leftOutSaidAt_ + std::chrono::seconds(1))
         return *leftOutSaidAt_ + std::chrono::seconds(1);
-    }
     std::fprintf(stderr,
                  "tumbalo: input came faster than it could be handled; %zu events of it were "
                  "left out\n",
@@ -173,9 +158,8 @@ std::optional<Clock::time_point> X11Platform::sayLeftOut(Clock::time_point now) 
 
 bool X11Platform::toXEvent(xcb_generic_event_t* wire, XEvent& event) {
     const int type = wire->response_type & 0x7f;
-    if (type == 0) {
+    if (type == 0)
         return false; // errors of Xlib's requests reach Xlib's handler
-    }
     // Xlib's converter for the type, put back at once: extensions (XKB,
     // SHAPE) set their own when they start.
     using Converter = Bool (*)(::Display*, XEvent*, xEvent*);
@@ -187,15 +171,13 @@ bool X11Platform::toXEvent(xcb_generic_event_t* wire, XEvent& event) {
     reinterpret_cast<xEvent*>(wire)->u.u.sequenceNumber =
         static_cast<CARD16>(display_->last_request_read & 0xffff);
     event = XEvent{};
-    if (!convert || !convert(display_, &event, reinterpret_cast<xEvent*>(wire))) {
+    if (!convert || !convert(display_, &event, reinterpret_cast<xEvent*>(wire)))
         return false;
-    }
     // The full serial of the request before it, from XCB's 32 bits.
     const unsigned long last = NextRequest(display_) - 1;
     unsigned long serial = (last & ~0xffffffffUL) | wire->full_sequence;
-    if (serial > last && serial >= 0x100000000UL) {
+    if (serial > last && serial >= 0x100000000UL)
         serial -= 0x100000000UL;
-    }
     event.xany.serial = serial;
     return true;
 }
@@ -207,9 +189,8 @@ bool X11Platform::leaveOut(const XEvent& event) {
     const bool full = events_.size() >= MaxWaiting;
     auto paired = [full](auto& pressed, std::size_t which, bool press) {
         if (press) {
-            if (!full) {
+            if (!full)
                 pressed.set(which);
-            }
             return full;
         }
         if (pressed.test(which)) {
@@ -236,25 +217,22 @@ void X11Platform::takeIn(xcb_generic_event_t* wire) {
     ++takenSinceTrim_;
     XEvent event;
     if (toXEvent(wire, event)) {
-        if (leaveOut(event)) {
+        if (leaveOut(event))
             ++leftOut_;
-        } else {
+        else
             events_.push_back(event);
-        }
     }
     std::free(wire);
 }
 
 void X11Platform::takeInQueued() {
-    while (xcb_generic_event_t* wire = xcb_poll_for_queued_event(xcb_)) {
+    while (xcb_generic_event_t* wire = xcb_poll_for_queued_event(xcb_))
         takeIn(wire);
-    }
 }
 
 const XEvent* X11Platform::peekEvent(bool read) {
-    if (events_.empty()) {
+    if (events_.empty())
         takeInQueued();
-    }
     while (events_.empty() && read) {
         xcb_generic_event_t* wire = xcb_poll_for_event(xcb_);
         if (!wire) {
@@ -271,9 +249,8 @@ const XEvent* X11Platform::peekEvent(bool read) {
 }
 
 bool X11Platform::takeEvent(XEvent& event, bool read) {
-    if (!peekEvent(read)) {
+    if (!peekEvent(read))
         return false;
-    }
     event = events_.front();
     events_.pop_front();
     return true;
@@ -318,18 +295,16 @@ void X11Platform::dispatch(XEvent& event) {
     case MotionNotify:
         // Only the latest of a run of moves matters.
         for (const XEvent* next; (next = peekEvent(true)) && next->type == MotionNotify &&
-                                 next->xmotion.window == event.xmotion.window;) {
+                                 next->xmotion.window == event.xmotion.window;)
             takeEvent(event, false);
-        }
         break;
     case KeyRelease:
         // Without detectable auto-repeat the server sends a release right
         // before each repeated press, with the same time: drop it.
         if (const XEvent* next = peekEvent(true)) {
             if (next->type == KeyPress && next->xkey.keycode == event.xkey.keycode &&
-                next->xkey.time - event.xkey.time < 2) {
+                next->xkey.time - event.xkey.time < 2)
                 return;
-            }
         }
         break;
     default:

@@ -38,16 +38,14 @@ void X11Platform::prefetchDesktopLayout() {
 }
 
 const X11Platform::DesktopLayout& X11Platform::desktopLayout() const {
-    if (layout_) {
+    if (layout_)
         return *layout_;
-    }
     DesktopLayout& layout = layout_.emplace();
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(xcb_, &xcb_randr_id);
     const bool hasRandr = randr != nullptr && randr->present;
     xcb_randr_get_monitors_cookie_t monitors{};
-    if (hasRandr) {
+    if (hasRandr)
         monitors = xcb_randr_get_monitors(xcb_, root_, 1);
-    }
     auto ask = [&](Atom atom, xcb_atom_t type, std::uint32_t length) {
         return xcb_get_property(xcb_, 0, root_, xcb_atom_t(atom), type, 0, length);
     };
@@ -62,9 +60,8 @@ const X11Platform::DesktopLayout& X11Platform::desktopLayout() const {
             for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
                  xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t& m = *it.data;
-                if (m.width > 0 && m.height > 0) {
+                if (m.width > 0 && m.height > 0)
                     layout.monitors.push_back({m.x, m.y, m.x + m.width, m.y + m.height});
-                }
             }
             std::free(reply);
         }
@@ -74,9 +71,8 @@ const X11Platform::DesktopLayout& X11Platform::desktopLayout() const {
         layout.monitors.push_back(
             {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)});
     }
-    for (std::uint32_t atom : items(xcb_, supported, XCB_ATOM_ATOM)) {
+    for (std::uint32_t atom : items(xcb_, supported, XCB_ATOM_ATOM))
         layout.supported.push_back(Atom(atom));
-    }
     const std::vector<std::uint32_t> work = items(xcb_, area, XCB_ATOM_CARDINAL);
     const std::vector<std::uint32_t> current = items(xcb_, desktop, XCB_ATOM_CARDINAL);
     const std::size_t at = 4 * std::size_t(current.empty() ? 0 : current[0]);
@@ -86,9 +82,8 @@ const X11Platform::DesktopLayout& X11Platform::desktopLayout() const {
                          int(work[at + 1] + work[at + 3])};
         for (Rect& monitor : layout.workAreas) {
             const Rect common = monitor.intersection(whole);
-            if (!common.empty()) {
+            if (!common.empty())
                 monitor = common;
-            }
         }
     }
     return layout;

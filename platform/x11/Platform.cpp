@@ -46,9 +46,8 @@ namespace {
 int errorHandler(::Display* display, XErrorEvent* error) {
     // BadWindow comes from reading a window that was destroyed in the
     // meantime (the window manager's frame, a closed window): expected.
-    if (error->error_code == BadWindow) {
+    if (error->error_code == BadWindow)
         return 0;
-    }
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "tumbalo: X error %s (request %d.%d)\n", text, error->request_code,
@@ -72,14 +71,12 @@ int ioErrorHandler(::Display* display) {
 // for none.  A value that is no density is said and ignored.
 int desktopPixelsPerInch(::Display* display) {
     const char* resources = XResourceManagerString(display);
-    if (!resources) {
+    if (!resources)
         return 96;
-    }
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);
-    if (!database) {
+    if (!database)
         return 96;
-    }
     int ppi = 96;
     char* type = nullptr;
     XrmValue value{};
@@ -104,14 +101,12 @@ int desktopPixelsPerInch(::Display* display) {
 // free descriptor, so going up from 0 fills exactly the closed ones.
 void openStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        }
         const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened != fd) {
-            if (opened >= 0) {
+            if (opened >= 0)
                 close(opened);
-            }
             throw std::runtime_error("standard descriptor " + std::to_string(fd) +
                                      " is closed and /dev/null cannot be opened in its place");
         }
@@ -155,9 +150,8 @@ ChosenVisual chooseVisual(::Display* display, int screen) {
             chosen.depth = v.depth;
         }
     }
-    if (found) {
+    if (found)
         XFree(found);
-    }
     return chosen;
 }
 
@@ -168,9 +162,8 @@ X11Platform::X11Platform() {
     const char* name = std::getenv("DISPLAY");
     std::string shown = name && *name ? name : "(DISPLAY is not set)";
     display_ = XOpenDisplay(nullptr);
-    if (!display_) {
+    if (!display_)
         throw std::runtime_error("cannot open the X display " + shown);
-    }
     XSetErrorHandler(errorHandler);
     XSetIOErrorHandler(ioErrorHandler);
     // Events are taken from XCB, one read at a time (Loop.cpp).
@@ -250,16 +243,14 @@ X11Platform::X11Platform() {
     // With the window manager's selection of this screen, in the same trip.
     std::string selection = "WM_S" + std::to_string(screen_);
     char* asked[atomCount + 1];
-    for (int i = 0; i < atomCount; ++i) {
+    for (int i = 0; i < atomCount; ++i)
         asked[i] = const_cast<char*>(names[i]);
-    }
     asked[atomCount] = selection.data();
     Atom interned[atomCount + 1];
     XInternAtoms(display_, asked, atomCount + 1, False, interned);
     Atom* slots = &atoms_.WM_PROTOCOLS;
-    for (int i = 0; i < atomCount; ++i) {
+    for (int i = 0; i < atomCount; ++i)
         slots[i] = interned[i];
-    }
     windowManagerSelection_ = interned[atomCount];
 
     XSetWindowAttributes attributes{};
@@ -301,19 +292,15 @@ X11Platform::~X11Platform() {
         image->release();
         image->platform_ = nullptr;
     }
-    for (auto& [key, font] : fonts_) {
+    for (auto& [key, font] : fonts_)
         fontLibrary().XftFontClose(display_, font.font);
-    }
     XFreeGC(display_, pictureGc_);
-    for (::Cursor made : {arrow_, hand_}) {
-        if (made != None) {
+    for (::Cursor made : {arrow_, hand_})
+        if (made != None)
             XFreeCursor(display_, made);
-        }
-    }
     XDestroyWindow(display_, leader_);
-    if (colormap_ != DefaultColormap(display_, screen_)) {
+    if (colormap_ != DefaultColormap(display_, screen_))
         XFreeColormap(display_, colormap_);
-    }
     reapChildren();
     XCloseDisplay(display_);
 }
@@ -331,9 +318,8 @@ void X11Platform::setApplication(std::string_view title, const ImageView& icon) 
                         reinterpret_cast<const unsigned char*>(applicationIcon_.data()),
                         int(applicationIcon_.size()));
     }
-    for (X11Window* window : windows_) {
+    for (X11Window* window : windows_)
         window->applicationIconChanged();
-    }
     XFlush(display_);
 }
 
@@ -370,9 +356,8 @@ bool X11Platform::windowManagerRuns() const {
         made = XCreateFontCursor(display_, cursor == Cursor::Hand ? XC_hand2 : XC_left_ptr);
         // Named, so that a test can tell the shapes apart through XFixes.
         int fixesEvent = 0, fixesError = 0;
-        if (XFixesQueryExtension(display_, &fixesEvent, &fixesError)) {
+        if (XFixesQueryExtension(display_, &fixesEvent, &fixesError))
             XFixesSetCursorName(display_, made, cursor == Cursor::Hand ? "hand2" : "left_ptr");
-        }
     }
     return made;
 }
@@ -383,9 +368,8 @@ bool X11Platform::windowManagerRuns() const {
 // drops such releases (dispatch()).
 bool X11Platform::settleOnce() {
     Clock::time_point until;
-    if (settled_ || timersHeld(Clock::now(), until)) {
+    if (settled_ || timersHeld(Clock::now(), until))
         return false;
-    }
     settled_ = true;
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display_, True, &detectable);
@@ -396,12 +380,10 @@ bool X11Platform::settleOnce() {
 }
 
 Rect unite(const Rect& a, const Rect& b) {
-    if (a.empty()) {
+    if (a.empty())
         return b;
-    }
-    if (b.empty()) {
+    if (b.empty())
         return a;
-    }
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
@@ -429,9 +411,8 @@ std::string latin1FromUtf8(std::string_view text) {
 
 std::vector<unsigned long> iconCardinals(const ImageView& icon) {
     std::vector<unsigned long> out;
-    if (icon.width <= 0 || icon.height <= 0 || !icon.pixels) {
+    if (icon.width <= 0 || icon.height <= 0 || !icon.pixels)
         return out;
-    }
     out.reserve(2 + std::size_t(icon.width) * std::size_t(icon.height));
     out.push_back(unsigned(icon.width));
     out.push_back(unsigned(icon.height));

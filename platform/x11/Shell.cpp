@@ -59,9 +59,8 @@ void X11Platform::openTarget(std::string_view target) {
     // Through syscall(): Debian 12's <sys/pidfd.h> declares pidfd_open
     // without C linkage.
     const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
+    if (pidfd >= 0)
         fcntl(pidfd, F_SETFD, FD_CLOEXEC);
-    }
     children_.push_back({pid, pidfd, std::move(argument)});
 }
 
@@ -69,20 +68,17 @@ void X11Platform::reapChildren() {
     std::erase_if(children_, [](const Child& child) {
         int status = 0;
         const pid_t done = waitpid(child.pid, &status, WNOHANG);
-        if (done == 0) {
+        if (done == 0)
             return false;
-        }
-        if (done == child.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        if (done == child.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
             std::fprintf(stderr, "tumbalo: cannot open \"%s\": xdg-open: %s (exit status %d)\n",
                          child.target.c_str(), xdgOpenFailure(WEXITSTATUS(status)),
                          WEXITSTATUS(status));
-        } else if (done == child.pid && WIFSIGNALED(status)) {
+        else if (done == child.pid && WIFSIGNALED(status))
             std::fprintf(stderr, "tumbalo: cannot open \"%s\": xdg-open ended by %s\n",
                          child.target.c_str(), strsignal(WTERMSIG(status)));
-        }
-        if (child.pidfd >= 0) {
+        if (child.pidfd >= 0)
             close(child.pidfd);
-        }
         return true;
     });
 }

@@ -68,18 +68,16 @@ X11Image::X11Image(X11Platform& platform, const ImageView& image, std::optional<
             auto* row = reinterpret_cast<std::uint32_t*>(data.data() +
                                                          std::size_t(y) * colours->bytes_per_line);
             const std::uint32_t* from = image.pixels + std::size_t(y) * w;
-            for (unsigned x = 0; x < w; ++x) {
+            for (unsigned x = 0; x < w; ++x)
                 row[x] = from[x] | 0xff000000u;
-            }
         }
     } else if (native32) {
         for (unsigned y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(data.data() +
                                                          std::size_t(y) * colours->bytes_per_line);
             const std::uint32_t* from = image.pixels + std::size_t(y) * w;
-            for (unsigned x = 0; x < w; ++x) {
+            for (unsigned x = 0; x < w; ++x)
                 row[x] = std::uint32_t(platform.pixel(from[x] & 0xffffff));
-            }
         }
     } else {
         for (unsigned y = 0; y < h; ++y) {
@@ -96,9 +94,8 @@ X11Image::X11Image(X11Platform& platform, const ImageView& image, std::optional<
     coloursPicture_ = XRenderCreatePicture(display, colours_, platform.visualFormat(), 0, nullptr);
 
     bool skips = false;
-    for (std::size_t i = 0; i < count && !skips; ++i) {
+    for (std::size_t i = 0; i < count && !skips; ++i)
         skips = !drawn(image.pixels[i]);
-    }
     if (skips) {
         // XBM layout: rows padded to bytes, least significant bit first.
         const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
@@ -106,11 +103,9 @@ X11Image::X11Image(X11Platform& platform, const ImageView& image, std::optional<
         for (unsigned y = 0; y < h; ++y) {
             const std::uint32_t* from = image.pixels + std::size_t(y) * w;
             char* row = bits.data() + std::size_t(y) * rowBytes;
-            for (unsigned x = 0; x < w; ++x) {
-                if (drawn(from[x])) {
+            for (unsigned x = 0; x < w; ++x)
+                if (drawn(from[x]))
                     row[x / 8] |= char(1 << (x % 8));
-                }
-            }
         }
         mask_ = XCreateBitmapFromData(display, platform.root(), bits.data(), w, h);
         maskPicture_ = XRenderCreatePicture(
@@ -154,24 +149,21 @@ X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& 
 X11Surface::~X11Surface() {
     ::Display* display = platform_.display();
     XSetClipMask(display, gc_, None);
-    if (xftDraw_) {
+    if (xftDraw_)
         fontLibrary().XftDrawSetClip(xftDraw_, nullptr);
-    }
     XRenderPictureAttributes attributes{};
     attributes.clip_mask = None;
     XRenderChangePicture(display, picture_, CPClipMask, &attributes);
 }
 
 void X11Surface::applyClip() {
-    if (clip_.empty()) {
+    if (clip_.empty())
         return; // every call checks and draws nothing
-    }
     ::Display* display = platform_.display();
     XRectangle r = toX(clip_);
     XSetClipRectangles(display, gc_, 0, 0, &r, 1, Unsorted);
-    if (xftDraw_) {
+    if (xftDraw_)
         fontLibrary().XftDrawSetClipRectangles(xftDraw_, 0, 0, &r, 1);
-    }
     XRenderSetPictureClipRectangles(display, picture_, 0, 0, &r, 1);
 }
 
@@ -182,22 +174,19 @@ void X11Surface::setClip(const Rect& clip) {
 
 void X11Surface::fill(const Rect& area, Colour colour) {
     Rect r = area.intersection(clip_);
-    if (r.empty()) {
+    if (r.empty())
         return;
-    }
     ::Display* display = platform_.display();
     XSetForeground(display, gc_, platform_.pixel(colour));
     XFillRectangle(display, target_, gc_, r.left, r.top, unsigned(r.width()), unsigned(r.height()));
 }
 
 void X11Surface::drawImage(const platform::Image& image, Point at) {
-    if (image.owner() != &platform_) {
+    if (image.owner() != &platform_)
         throw std::logic_error("drawing a picture that this X connection did not make");
-    }
     const auto& picture = static_cast<const X11Image&>(image);
-    if (clip_.empty() || !picture.colours()) {
+    if (clip_.empty() || !picture.colours())
         return;
-    }
     // Over with an opaque source: the drawn pixels replace, the masked-out
     // ones leave what lies beneath.
     XRenderComposite(platform_.display(), PictOpOver, picture.colours(), picture.mask(), picture_,
@@ -206,9 +195,8 @@ void X11Surface::drawImage(const platform::Image& image, Point at) {
 }
 
 void X11Surface::drawLine(Point from, Point to, Colour colour) {
-    if (clip_.empty()) {
+    if (clip_.empty())
         return;
-    }
     ::Display* display = platform_.display();
     XSetForeground(display, gc_, platform_.pixel(colour));
     if (from == to) {
@@ -220,9 +208,8 @@ void X11Surface::drawLine(Point from, Point to, Colour colour) {
 }
 
 void X11Surface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {
-    if (clip_.empty() || text.empty()) {
+    if (clip_.empty() || text.empty())
         return;
-    }
     const OpenFont& open = platform_.font(font);
     if (!xftDraw_) {
         xftDraw_ = fontLibrary().XftDrawCreate(platform_.display(), target_, platform_.visual(),
@@ -256,32 +243,27 @@ void X11Surface::drawText(Point at, std::string_view text, const Font& font, Col
 }
 
 void X11Surface::drawFocusRect(const Rect& rect) {
-    if (clip_.empty() || rect.empty()) {
+    if (clip_.empty() || rect.empty())
         return;
-    }
     // Every other pixel of the outline, inverted, on a checkerboard fixed to
     // the window, so that drawing it twice takes it away again.
     std::vector<XPoint> points;
     auto add = [&](int x, int y) {
-        if (((x + y) & 1) == 0) {
+        if (((x + y) & 1) == 0)
             points.push_back({short(x), short(y)});
-        }
     };
     for (int x = rect.left; x < rect.right; ++x) {
         add(x, rect.top);
-        if (rect.bottom - 1 > rect.top) {
+        if (rect.bottom - 1 > rect.top)
             add(x, rect.bottom - 1);
-        }
     }
     for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
         add(rect.left, y);
-        if (rect.right - 1 > rect.left) {
+        if (rect.right - 1 > rect.left)
             add(rect.right - 1, y);
-        }
     }
-    if (points.empty()) {
+    if (points.empty())
         return;
-    }
     ::Display* display = platform_.display();
     XSetFunction(display, gc_, GXxor);
     XSetForeground(display, gc_, platform_.pixel(0xffffff));

@@ -55,13 +55,11 @@ XftFont* openMatching(::Display* display, int screen, const std::string& family,
     FcResult result = FcResultNoMatch;
     FcPattern* matched = fontLibrary().XftFontMatch(display, screen, pattern, &result);
     fontLibrary().FcPatternDestroy(pattern);
-    if (!matched) {
+    if (!matched)
         return nullptr;
-    }
     XftFont* font = fontLibrary().XftFontOpenPattern(display, matched); // takes `matched`
-    if (!font) {
+    if (!font)
         fontLibrary().FcPatternDestroy(matched);
-    }
     return font;
 }
 
@@ -86,9 +84,8 @@ OpenFont X11Platform::openFont(const Font& font) const {
         // The cell height asked for: scale the em by the face's ascent + descent.
         double cell = 0;
         if (FT_Face face = fontLibrary().XftLockFace(opened)) {
-            if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+            if (FT_IS_SCALABLE(face) && face->units_per_EM > 0)
                 cell = double(face->ascender - face->descender) / face->units_per_EM;
-            }
             fontLibrary().XftUnlockFace(opened);
         }
         if (cell > 0 && std::abs(height / cell - em) > 0.01) {
@@ -130,9 +127,8 @@ OpenFont X11Platform::openFont(const Font& font) const {
 const OpenFont& X11Platform::font(const Font& font) const {
     auto key = std::tuple{font.family, font.pixelHeight, font.bold, font.italic};
     auto found = fonts_.find(key);
-    if (found == fonts_.end()) {
+    if (found == fonts_.end())
         found = fonts_.emplace(key, openFont(font)).first;
-    }
     return found->second;
 }
 

@@ -44,15 +44,12 @@ constexpr long SourceApplication = 1;
 
 Modifiers modifiersOf(unsigned state) {
     Modifiers m = 0;
-    if (state & ShiftMask) {
+    if (state & ShiftMask)
         m |= Shift;
-    }
-    if (state & ControlMask) {
+    if (state & ControlMask)
         m |= Control;
-    }
-    if (state & Mod1Mask) {
+    if (state & Mod1Mask)
         m |= Alt;
-    }
     return m;
 }
 
@@ -87,20 +84,18 @@ KeyMeaning translate(XKeyEvent& event) {
     for (const KeyMeaning& named : NamedKeys) {
         if (named.symbol == symbol) {
             KeyMeaning meaning = named;
-            if (control && meaning.character == 13) {
+            if (control && meaning.character == 13)
                 meaning.character = 10;
-            } else if (control && meaning.character == 8) {
+            else if (control && meaning.character == 8)
                 meaning.character = 127;
-            }
             return meaning;
         }
     }
     char32_t character = 0;
-    if (length == 1) {
+    if (length == 1)
         character = static_cast<unsigned char>(text[0]);
-    } else if ((symbol & 0xff000000) == 0x01000000) {
+    else if ((symbol & 0xff000000) == 0x01000000)
         character = char32_t(symbol & 0x00ffffff);
-    }
     return {symbol, Key::Other, character};
 }
 
@@ -112,9 +107,8 @@ void sendToRoot(X11Platform& platform, ::Window window, Atom type,
     event.xclient.message_type = type;
     event.xclient.format = 32;
     int i = 0;
-    for (long value : data) {
+    for (long value : data)
         event.xclient.data.l[i++] = value;
-    }
     XSendEvent(platform.display(), platform.root(), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
@@ -179,9 +173,8 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
                         PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }
     auto* owner = dynamic_cast<X11Window*>(options.owner);
-    if (owner) {
+    if (owner)
         XSetTransientForHint(display, window_, owner->id());
-    }
     Atom type =
         owner || options.dialog ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(display, window_, atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
@@ -201,9 +194,8 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
 X11Window::~X11Window() {
     *alive_ = false;
     ::Display* display = platform_.display();
-    if (captured_ || move_.active) {
+    if (captured_ || move_.active)
         XUngrabPointer(display, CurrentTime);
-    }
     platform_.removeWindow(this);
     freeBackBuffer();
     XFreeGC(display, gc_);
@@ -283,17 +275,15 @@ void X11Window::setIcon(const ImageView& icon) {
 }
 
 void X11Window::applicationIconChanged() {
-    if (!hasOwnIcon_) {
+    if (!hasOwnIcon_)
         setIconProperty(platform_.applicationIcon());
-    }
 }
 
 void X11Window::setEnabled(bool enabled) {
     enabled_ = enabled;
     // A press before a modal dialog and one after it are no double-click.
-    if (platform_.lastPress().window == window_) {
+    if (platform_.lastPress().window == window_)
         platform_.lastPress().pairOpen = false;
-    }
 }
 
 // The states the window asks for when it is mapped.  A window manager drops
@@ -305,15 +295,12 @@ void X11Window::setEnabled(bool enabled) {
 void X11Window::writeNetWmState() {
     const Atoms& atoms = platform_.atoms();
     std::vector<Atom> states;
-    if (!platform_.windowManagerSupports(atoms.NET_WM_STATE)) {
+    if (!platform_.windowManagerSupports(atoms.NET_WM_STATE))
         states = std::exchange(keptStates_, {});
-    }
-    if (skipTaskbar_) {
+    if (skipTaskbar_)
         states.push_back(atoms.NET_WM_STATE_SKIP_TASKBAR);
-    }
-    if (modal_) {
+    if (modal_)
         states.push_back(atoms.NET_WM_STATE_MODAL);
-    }
     if (states.empty()) {
         XDeleteProperty(platform_.display(), window_, atoms.NET_WM_STATE);
         return;
@@ -323,9 +310,8 @@ void X11Window::writeNetWmState() {
 }
 
 void X11Window::setModal(bool modal) {
-    if (modal == modal_) {
+    if (modal == modal_)
         return;
-    }
     modal_ = modal;
     if (visible_) {
         // A mapped window's state is the window manager's: ask it.
@@ -351,9 +337,8 @@ void X11Window::show() {
     writeNetWmState();
     firstPaintDue_ = true;
     shownAt_ = Clock::now();
-    if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS)) {
+    if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS))
         sendToRoot(platform_, window_, platform_.atoms().NET_REQUEST_FRAME_EXTENTS, {});
-    }
     remapWait_ = RemapAfter;
     remapAt_ = shownAt_ + remapWait_;
     XMapRaised(display, window_);
@@ -366,12 +351,10 @@ void X11Window::show() {
 // without minimising it is asked to show it again.  A minimised window is
 // the window manager's to bring back.
 std::optional<Clock::time_point> X11Window::remapIfLost(Clock::time_point now) {
-    if (!visible_ || mapped_ || !remapAt_) {
+    if (!visible_ || mapped_ || !remapAt_)
         return std::nullopt;
-    }
-    if (now < *remapAt_) {
+    if (now < *remapAt_)
         return remapAt_;
-    }
     if (readState() == WindowState::Minimized) {
         remapAt_.reset();
         return std::nullopt;
@@ -384,9 +367,8 @@ std::optional<Clock::time_point> X11Window::remapIfLost(Clock::time_point now) {
 }
 
 void X11Window::hide() {
-    if (!visible_) {
+    if (!visible_)
         return;
-    }
     ::Display* display = platform_.display();
     if (captured_ || move_.active) {
         captured_ = false;
@@ -397,12 +379,10 @@ void X11Window::hide() {
     // before the window manager mapped it), keep the maximising it has.
     if (keptStates_.empty()) {
         const Atoms& atoms = platform_.atoms();
-        for (Atom state : netWmStates()) {
+        for (Atom state : netWmStates())
             if (state == atoms.NET_WM_STATE_MAXIMIZED_VERT ||
-                state == atoms.NET_WM_STATE_MAXIMIZED_HORZ) {
+                state == atoms.NET_WM_STATE_MAXIMIZED_HORZ)
                 keptStates_.push_back(state);
-            }
-        }
     }
     visible_ = false;
     viewable_ = false;
@@ -440,9 +420,8 @@ void X11Window::activate() {
 }
 
 void X11Window::setPosition(Point screenPosition) {
-    if (ownPlace_) {
+    if (ownPlace_)
         ownPlace_ = screenPosition;
-    }
     ::Display* display = platform_.display();
     // With NorthWestGravity the window manager puts the frame there.
     XMoveWindow(display, window_, screenPosition.x, screenPosition.y);
@@ -457,9 +436,8 @@ Point X11Window::clientOrigin() const {
 }
 
 Point X11Window::position() const {
-    if (ownPlace_) {
+    if (ownPlace_)
         return *ownPlace_; // never shown yet: where it was put
-    }
     Point origin = clientOrigin();
     if (reparented_) {
         const Edges frame = frameExtents().value_or(Edges{});
@@ -490,9 +468,8 @@ std::optional<Edges> X11Window::frameExtents() const {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<Edges> extents;
-    if (!decorated_) {
+    if (!decorated_)
         extents = Edges{};
-    }
     if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_FRAME_EXTENTS, 0, 4,
                            False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data) {
@@ -506,14 +483,12 @@ std::optional<Edges> X11Window::frameExtents() const {
 }
 
 void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
-    if (!platform_.hasShape()) {
+    if (!platform_.hasShape())
         return; // no SHAPE extension: the window stays a rectangle
-    }
-    if (banded) {
+    if (banded)
         shape_.emplace(banded->begin(), banded->end());
-    } else {
+    else
         shape_.reset();
-    }
     // Xlib's requests so far go first (the window's creation among them).
     XFlush(platform_.display());
     xcb_connection_t* connection = platform_.xcb();
@@ -540,9 +515,8 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
 }
 
 bool X11Window::holds(Point at) const {
-    if (!Rect{0, 0, size_.width, size_.height}.contains(at)) {
+    if (!Rect{0, 0, size_.width, size_.height}.contains(at))
         return false;
-    }
     return !shape_ || std::any_of(shape_->begin(), shape_->end(),
                                   [&](const Rect& r) { return r.contains(at); });
 }
@@ -566,9 +540,8 @@ void X11Window::beginMove(Button button, Point at) {
     }
     // No window manager that moves on request: follow the pointer ourselves.
     if (XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
         move_ = {true, xButton, rootX, rootY, reparented_ ? position() : origin};
-    }
     XFlush(display);
 }
 
@@ -588,9 +561,8 @@ void X11Window::invalidate(const Rect& area) {
 }
 
 void X11Window::captureMouse() {
-    if (move_.active) {
+    if (move_.active)
         return;
-    }
     ::Display* display = platform_.display();
     grabSerial_ = NextRequest(display);
     int result = XGrabPointer(display, window_, True,
@@ -612,9 +584,8 @@ void X11Window::releaseMouse() {
 }
 
 bool X11Window::deliverPendingCaptureLoss() {
-    if (!captureLossPending_) {
+    if (!captureLossPending_)
         return false;
-    }
     captureLossPending_ = false;
     client_.captureLost();
     return true;
@@ -639,9 +610,8 @@ void X11Window::repaint() {
             X11Surface surface(platform_, buffer_, gc_, xftDraw_, bufferPicture_, area);
             client_.paint(surface, area);
         }
-        if (!*alive) {
+        if (!*alive)
             return;
-        }
         bufferPainted_ = true;
         exposed_ = unite(exposed_, area);
     }
@@ -684,9 +654,8 @@ WindowState X11Window::readState() const {
     if (XGetWindowProperty(display, window_, atoms.WM_STATE, 0, 2, False, atoms.WM_STATE, &type,
                            &format, &count, &after, &data) == Success &&
         data) {
-        if (format == 32 && count >= 1) {
+        if (format == 32 && count >= 1)
             iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-        }
         XFree(data);
     }
     for (Atom state : netWmStates()) {
@@ -694,9 +663,8 @@ WindowState X11Window::readState() const {
         vertical |= state == atoms.NET_WM_STATE_MAXIMIZED_VERT;
         horizontal |= state == atoms.NET_WM_STATE_MAXIMIZED_HORZ;
     }
-    if (iconic || hidden) {
+    if (iconic || hidden)
         return WindowState::Minimized;
-    }
     return vertical && horizontal ? WindowState::Maximized : WindowState::Normal;
 }
 
@@ -709,15 +677,13 @@ void X11Window::handle(XEvent& event) {
         viewable_ = true;
         if (focusWhenSeen_) {
             focusWhenSeen_ = false;
-            if (enabled_) {
+            if (enabled_)
                 XSetInputFocus(platform_.display(), window_, RevertToParent, CurrentTime);
-            }
         }
-        if (bufferPainted_) {
+        if (bufferPainted_)
             exposed_ = unite(exposed_, r);
-        } else {
+        else
             damage_ = unite(damage_, r);
-        }
         break;
     }
     case MapNotify:
@@ -736,14 +702,12 @@ void X11Window::handle(XEvent& event) {
     case UnmapNotify:
         viewable_ = false;
         mapped_ = false;
-        if (visible_) {
+        if (visible_)
             remapAt_ = Clock::now() + remapWait_;
-        }
         // A press before the window went away (minimised, hidden) and one
         // after it is back are no double-click.
-        if (platform_.lastPress().window == window_) {
+        if (platform_.lastPress().window == window_)
             platform_.lastPress().pairOpen = false;
-        }
         if (captured_) {
             captured_ = false;
             client_.captureLost();
@@ -762,9 +726,8 @@ void X11Window::handle(XEvent& event) {
             damage_ = {0, 0, size_.width, size_.height};
             auto alive = alive_;
             client_.resized(size_);
-            if (!*alive) {
+            if (!*alive)
                 return;
-            }
         }
         handleConfigure(event.xconfigure);
         break;
@@ -775,9 +738,8 @@ void X11Window::handle(XEvent& event) {
         // Closing is a command, not input: it comes through while the
         // window's input is disabled too, and the form decides.
         if (event.xclient.message_type == atoms.WM_PROTOCOLS &&
-            Atom(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW) {
+            Atom(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW)
             client_.closeRequested();
-        }
         break;
     case FocusIn:
     case FocusOut:
@@ -820,14 +782,12 @@ void X11Window::handleConfigure(const XConfigureEvent& event) {
     // place on the root, as it has made it; reading the place back instead
     // could race with its moving the frame.  A real notice of a reparented
     // window is relative to the frame: then the place is read back.
-    if (event.send_event && !reparented_) {
+    if (event.send_event && !reparented_)
         return; // about a frame that is not there yet (openbox sends one early)
-    }
-    if (event.send_event || !reparented_) {
+    if (event.send_event || !reparented_)
         placeKnown_ = Point{event.x, event.y};
-    } else {
+    else
         placeKnown_.reset();
-    }
     positionStale_ = true;
 }
 
@@ -837,9 +797,8 @@ void X11Window::handleConfigure(const XConfigureEvent& event) {
 bool X11Window::reportWindowManagerChanges() {
     Clock::time_point since;
     if ((!stateStale_ && !positionStale_) ||
-        (awaitingFirstPaint(since) && Clock::now() < since + FirstPaintHold)) {
+        (awaitingFirstPaint(since) && Clock::now() < since + FirstPaintHold))
         return false;
-    }
     auto alive = alive_;
     if (stateStale_) {
         stateStale_ = false;
@@ -847,9 +806,8 @@ bool X11Window::reportWindowManagerChanges() {
             if (WindowState state = readState(); state != state_) {
                 state_ = state;
                 client_.stateChanged(state);
-                if (!*alive) {
+                if (!*alive)
                     return true;
-                }
             }
         }
     }
@@ -877,36 +835,31 @@ void X11Window::handleProperty(const XPropertyEvent& event) {
     }
     // A hidden window keeps the state it was left in; the window manager's
     // clearing it on withdrawal is no change of the user's.
-    if ((event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) || !visible_) {
+    if ((event.atom != atoms.WM_STATE && event.atom != atoms.NET_WM_STATE) || !visible_)
         return;
-    }
     stateStale_ = true;
 }
 
 // The first time the window manager tells its frame, the client area takes
 // what the outer size leaves; after that the user's sizing stands.
 void X11Window::fitIntoOuterSize() {
-    if (!outerSize_) {
+    if (!outerSize_)
         return;
-    }
     const std::optional<Edges> frame = frameExtents();
-    if (!frame) {
+    if (!frame)
         return;
-    }
     const Size client{outerSize_->width - frame->left - frame->right,
                       outerSize_->height - frame->top - frame->bottom};
     outerSize_.reset();
-    if (client != size_) {
+    if (client != size_)
         setClientSize(client);
-    }
 }
 
 void X11Window::handleFocus(const XFocusChangeEvent& event, bool in) {
     // Grabs (a window manager's key binding, a move) leave the window active;
     // NotifyPointer is focus that merely follows the pointer through us.
-    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer) {
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || event.detail == NotifyPointer)
         return;
-    }
     if (in != active_) {
         active_ = in;
         client_.activated(in);
@@ -916,9 +869,8 @@ void X11Window::handleFocus(const XFocusChangeEvent& event, bool in) {
 void X11Window::handleButton(const XButtonEvent& event, bool press) {
     platform_.noteInputTime(event.time);
     if (move_.active) {
-        if (!press && event.button == move_.button) {
+        if (!press && event.button == move_.button)
             endFallbackMove();
-        }
         return;
     }
     // A quick click's release can come before the window manager has read
@@ -929,40 +881,34 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
                    {0, 0, NetWmMoveResizeCancel, long(requestedMoveButton_), SourceApplication});
         XFlush(platform_.display());
     }
-    if (press || event.button == requestedMoveButton_) {
+    if (press || event.button == requestedMoveButton_)
         requestedMoveButton_ = 0;
-    }
-    if (event.button < 1 || event.button > 5) {
+    if (event.button < 1 || event.button > 5)
         return;
-    }
     Point at{event.x, event.y};
     Modifiers modifiers = modifiersOf(event.state);
     if (event.button >= 4) { // the wheel: one press per click, away from the user is +1
-        if (press && enabled_) {
+        if (press && enabled_)
             client_.wheel(event.button == 4 ? 1 : -1, at, modifiers);
-        }
         return;
     }
     Button button = event.button == 1   ? Button::Left
                     : event.button == 2 ? Button::Middle
                                         : Button::Right;
     if (!enabled_) {
-        if (press) {
+        if (press)
             client_.pressedWhileDisabled();
-        }
         return;
     }
     // Without a window manager nobody else gives the focus on a click.
-    if (press && !active_ && !platform_.windowManagerRuns()) {
+    if (press && !active_ && !platform_.windowManagerRuns())
         XSetInputFocus(platform_.display(), window_, RevertToParent, event.time);
-    }
     if (!press) {
         // The server hands us the release of every press it saw on the
         // window (its implicit grab); unless we took the pointer ourselves,
         // one off the window's shape belongs to whatever lies there.
-        if (captured_ || holds(at)) {
+        if (captured_ || holds(at))
             client_.mouseUp(button, at, modifiers);
-        }
         return;
     }
     X11Platform::Press& last = platform_.lastPress();
@@ -978,16 +924,14 @@ void X11Window::handleButton(const XButtonEvent& event, bool press) {
     pressOrigin_ = Point{event.x_root - event.x, event.y_root - event.y};
     auto alive = alive_;
     client_.mouseDown(button, at, modifiers, twice);
-    if (*alive) {
+    if (*alive)
         pressOrigin_.reset();
-    }
 }
 
 void X11Window::handleKey(XKeyEvent& event, bool press) {
     platform_.noteInputTime(event.time);
-    if (!enabled_) {
+    if (!enabled_)
         return;
-    }
     KeyMeaning meaning = translate(event);
     Modifiers modifiers = modifiersOf(event.state);
     if (!press) {
@@ -998,9 +942,8 @@ void X11Window::handleKey(XKeyEvent& event, bool press) {
     // character; typed with Alt and not Ctrl it is a system character.
     const std::shared_ptr<bool> alive = alive_;
     const bool usedUp = client_.keyDown(meaning.key, modifiers);
-    if (usedUp || !*alive || meaning.character == 0) {
+    if (usedUp || !*alive || meaning.character == 0)
         return;
-    }
     client_.typed(meaning.character, (modifiers & Alt) != 0 && (modifiers & Control) == 0);
 }
 
