@@ -363,6 +363,8 @@ private:
     // Shown but not mapped: the window manager has not carried out our map
     // yet, or has unmapped the window without minimising it.
     bool mapped_ = false;
+    // Destroyed by another client.
+    bool gone_ = false;
     // Activated before it could be seen: takes the focus at its first exposure.
     bool focusWhenSeen_ = false;
     std::optional<Clock::time_point> remapAt_;

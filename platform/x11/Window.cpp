@@ -6,8 +6,13 @@
 // gather into one rectangle that the loop has the client paint into the
 // buffer and then copies to the window.  The window manager's account is
 // the truth for place, frame and state: they are read back from the server
-// (XTranslateCoordinates, _NET_FRAME_EXTENTS, WM_STATE and _NET_WM_STATE)
-// and reported to the client when they change.  Pointer input off the
+// (the window's origin on the root, _NET_FRAME_EXTENTS, WM_STATE and
+// _NET_WM_STATE) and reported to the client when they change.  Those reads
+// go through XCB, which hands an error reply back to the caller: another
+// client may destroy the window at any time, and Xlib, while XCB owns the
+// event queue, takes an error reply for a lost connection.  A window that
+// another client destroyed has been closed by the window system: the
+// client is told so, as of a close request.  Pointer input off the
 // window's shape, which the server still sends while a press holds the
 // pointer for the window, is dropped unless the window took the capture.
 // Where no window manager runs, a window takes the keyboard focus itself
@@ -97,6 +102,24 @@ KeyMeaning translate(XKeyEvent& event) {
     else if ((symbol & 0xff000000) == 0x01000000)
         character = char32_t(symbol & 0x00ffffff);
     return {symbol, Key::Other, character};
+}
+
+// A property's 32-bit items if the window has it with that type; no value
+// when it has not, or when the window is gone.
+std::optional<std::vector<std::uint32_t>> readItems(xcb_connection_t* connection, ::Window window,
+                                                    Atom property, Atom type, std::uint32_t most) {
+    const auto cookie = xcb_get_property(connection, 0, xcb_window_t(window), xcb_atom_t(property),
+                                         xcb_atom_t(type), 0, most);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+    std::free(error);
+    std::optional<std::vector<std::uint32_t>> items;
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        items.emplace(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return items;
 }
 
 void sendToRoot(X11Platform& platform, ::Window window, Atom type,
@@ -351,7 +374,7 @@ void X11Window::show() {
 // without minimising it is asked to show it again.  A minimised window is
 // the window manager's to bring back.
 std::optional<Clock::time_point> X11Window::remapIfLost(Clock::time_point now) {
-    if (!visible_ || mapped_ || !remapAt_)
+    if (!visible_ || mapped_ || !remapAt_ || gone_)
         return std::nullopt;
     if (now < *remapAt_)
         return remapAt_;
@@ -429,10 +452,18 @@ void X11Window::setPosition(Point screenPosition) {
 }
 
 Point X11Window::clientOrigin() const {
-    int x = 0, y = 0;
-    ::Window child = None;
-    XTranslateCoordinates(platform_.display(), window_, platform_.root(), 0, 0, &x, &y, &child);
-    return {x, y};
+    xcb_connection_t* connection = platform_.xcb();
+    const auto cookie = xcb_translate_coordinates(connection, xcb_window_t(window_),
+                                                  xcb_window_t(platform_.root()), 0, 0);
+    xcb_generic_error_t* error = nullptr;
+    xcb_translate_coordinates_reply_t* reply =
+        xcb_translate_coordinates_reply(connection, cookie, &error);
+    std::free(error);
+    Point origin;
+    if (reply)
+        origin = {reply->dst_x, reply->dst_y};
+    std::free(reply);
+    return origin;
 }
 
 Point X11Window::position() const {
@@ -463,22 +494,13 @@ void X11Window::setClientSize(Size size) {
 // _NET_FRAME_EXTENTS once the window manager has set it; before that a
 // frameless window has none, and a decorated one's is not known.
 std::optional<Edges> X11Window::frameExtents() const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     std::optional<Edges> extents;
     if (!decorated_)
         extents = Edges{};
-    if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_FRAME_EXTENTS, 0, 4,
-                           False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count == 4) {
-            const long* v = reinterpret_cast<const long*>(data); // left, right, top, bottom
-            extents = Edges{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
-        }
-        XFree(data);
-    }
+    const auto v = readItems(platform_.xcb(), window_, platform_.atoms().NET_FRAME_EXTENTS,
+                             XA_CARDINAL, 4); // left, right, top, bottom
+    if (v && v->size() == 4)
+        extents = Edges{int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3])};
     return extents;
 }
 
@@ -626,38 +648,18 @@ void X11Window::repaint() {
 }
 
 std::vector<Atom> X11Window::netWmStates() const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     std::vector<Atom> states;
-    if (XGetWindowProperty(platform_.display(), window_, platform_.atoms().NET_WM_STATE, 0, 64,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 32) {
-            const Atom* atoms = reinterpret_cast<const Atom*>(data);
-            states.assign(atoms, atoms + count);
-        }
-        XFree(data);
-    }
+    if (const auto items =
+            readItems(platform_.xcb(), window_, platform_.atoms().NET_WM_STATE, XA_ATOM, 64))
+        states.assign(items->begin(), items->end());
     return states;
 }
 
 WindowState X11Window::readState() const {
-    ::Display* display = platform_.display();
     const Atoms& atoms = platform_.atoms();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = false, hidden = false, vertical = false, horizontal = false;
-    if (XGetWindowProperty(display, window_, atoms.WM_STATE, 0, 2, False, atoms.WM_STATE, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 32 && count >= 1)
-            iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-        XFree(data);
-    }
+    bool hidden = false, vertical = false, horizontal = false;
+    const auto wmState = readItems(platform_.xcb(), window_, atoms.WM_STATE, atoms.WM_STATE, 2);
+    const bool iconic = wmState && !wmState->empty() && (*wmState)[0] == IconicState;
     for (Atom state : netWmStates()) {
         hidden |= state == atoms.NET_WM_STATE_HIDDEN;
         vertical |= state == atoms.NET_WM_STATE_MAXIMIZED_VERT;
@@ -702,7 +704,7 @@ void X11Window::handle(XEvent& event) {
     case UnmapNotify:
         viewable_ = false;
         mapped_ = false;
-        if (visible_)
+        if (visible_ && !gone_)
             remapAt_ = Clock::now() + remapWait_;
         // A press before the window went away (minimised, hidden) and one
         // after it is back are no double-click.
@@ -711,6 +713,17 @@ void X11Window::handle(XEvent& event) {
         if (captured_) {
             captured_ = false;
             client_.captureLost();
+        }
+        break;
+    case DestroyNotify:
+        // Ours leave the loop's list before they are destroyed: this one
+        // was destroyed by another client, and so closed by the window
+        // system.  Nothing is asked of it again.
+        if (event.xdestroywindow.window == window_) {
+            gone_ = true;
+            remapAt_.reset();
+            client_.closeRequested();
+            return;
         }
         break;
     case ReparentNotify:

@@ -239,6 +239,15 @@ TEST_F(AboutDialog, TheWindowManagersCloseOfTheDieWindowEndsTheDialogAndTheProgr
     EXPECT_EQ(program_->errors(), "");
 }
 
+// Another client destroys the die window while the dialog is up: the window
+// system has closed it, so the dialog's loop ends, then the program.
+TEST_F(AboutDialog, TheDieWindowDestroyedByAnotherClientEndsTheDialogAndTheProgram) {
+    ASSERT_TRUE(desktop().viewable(about_));
+    desktop().destroyWindow(die_);
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+    EXPECT_EQ(program_->errors(), "");
+}
+
 // Each fixed text's ink lies in its measured box, within 2 pixels, and fills
 // it; the colours of the coloured labels show inside their boxes only.
 TEST_F(AboutDialog, ShowsItsTextsInTheirColoursInsideTheirLabelBoxes) {

@@ -809,6 +809,11 @@ void Desktop::requestClose(unsigned long window) {
     connection_->sendToRoot(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
+void Desktop::destroyWindow(unsigned long window) {
+    XDestroyWindow(connection_->display, window);
+    XSync(connection_->display, False);
+}
+
 Desktop& desktop() {
     static std::unique_ptr<Desktop> instance = std::make_unique<Desktop>();
     return *instance;

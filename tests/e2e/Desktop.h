@@ -202,6 +202,8 @@ public:
     void keyUp(const std::string& keysymName);
     // Asks the window manager to close the window (_NET_CLOSE_WINDOW).
     void requestClose(unsigned long window);
+    // Destroys another program's window, as any client may.
+    void destroyWindow(unsigned long window);
 
 private:
     struct Connection;

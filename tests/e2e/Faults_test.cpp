@@ -632,3 +632,26 @@ TEST(Fonts, WithoutTheDialogsFontsItFallsBackAndWithoutAnyItSaysSoAndEndsWithOne
 }
 
 } // namespace
+
+// Any client may destroy another's window.  The window system has then
+// closed the die window: the program ends as after any close, with exit
+// code 0, and neither takes the server for lost nor runs on without a
+// window.  The window is destroyed in its first moments and when it has
+// long settled, when the program is still reading back what the window
+// manager did to it and when it is idle.
+TEST(ADestroyedDieWindow, EndsTheProgramAsAClose) {
+    e2e::Desktop& desktop = e2e::desktop();
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled, a face shown" : "just found");
+        auto program = desktop.start(TUMBALO_PROGRAM);
+        const unsigned long die = desktop.findWindow(program->pid());
+        ASSERT_NE(die, 0u) << program->errors();
+        if (settled) {
+            e2e::DieFace face(desktop, die);
+            ASSERT_TRUE(face.waitForFace()) << "no first face";
+        }
+        desktop.destroyWindow(die);
+        EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+        EXPECT_EQ(program->errors(), "");
+    }
+}
