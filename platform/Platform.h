@@ -74,6 +74,15 @@ struct Rect {
                           std::min(right, other.right), std::min(bottom, other.bottom)};
         return common.empty() ? Rect{} : common;
     }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect united(const Rect& other) const {
+        if (empty())
+            return other;
+        if (other.empty())
+            return *this;
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -124,11 +124,7 @@ void NullWindow::invalidate(const Rect& area) {
     const Rect r = area.intersection({0, 0, size_.width, size_.height});
     if (r.empty())
         return;
-    if (!dirty_)
-        dirty_ = r;
-    else
-        dirty_ = Rect{std::min(dirty_->left, r.left), std::min(dirty_->top, r.top),
-                      std::max(dirty_->right, r.right), std::max(dirty_->bottom, r.bottom)};
+    dirty_ = dirty_ ? dirty_->united(r) : r;
 }
 
 void NullWindow::captureMouse() {

@@ -220,9 +220,6 @@ private:
     Rect clip_;
 };
 
-// Geometry helpers shared by the files here.
-Rect unite(const Rect& a, const Rect& b);
-
 // UTF-8 to the UTF-16 the wide calls take; malformed bytes become U+FFFD.
 std::wstring wide(std::string_view text);
 // An icon of the picture: alpha 0 transparent, everything else opaque.

@@ -164,15 +164,6 @@ bool Win32Platform::showErrorBox(std::string_view title, std::string_view text,
     return MessageBoxW(hwnd, wide(text).c_str(), wide(title).c_str(), flags) != 0;
 }
 
-Rect unite(const Rect& a, const Rect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 std::wstring wide(std::string_view text) {
     if (text.empty())
         return {};

@@ -296,7 +296,7 @@ void Win32Window::applyShape() {
             continue;
         rectangles.push_back(
             {r.left + frame.left, r.top + frame.top, r.right + frame.left, r.bottom + frame.top});
-        bounds = unite(bounds, r);
+        bounds = bounds.united(r);
     }
     const DWORD rectBytes = DWORD(rectangles.size() * sizeof(RECT));
     std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + rectBytes);

@@ -433,9 +433,6 @@ private:
     Rect clip_;
 };
 
-// The smallest rectangle holding both, shared by the files here.
-Rect unite(const Rect& a, const Rect& b);
-
 // UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
 std::string latin1FromUtf8(std::string_view text);
 // The _NET_WM_ICON form: width, height, then 0xAARRGGBB per pixel.

@@ -579,7 +579,7 @@ void X11Window::setCursor(Cursor cursor) {
 }
 
 void X11Window::invalidate(const Rect& area) {
-    damage_ = unite(damage_, area.intersection({0, 0, size_.width, size_.height}));
+    damage_ = damage_.united(area.intersection({0, 0, size_.width, size_.height}));
 }
 
 void X11Window::captureMouse() {
@@ -635,7 +635,7 @@ void X11Window::repaint() {
         if (!*alive)
             return;
         bufferPainted_ = true;
-        exposed_ = unite(exposed_, area);
+        exposed_ = exposed_.united(area);
     }
     Rect copy = exposed_.intersection(whole);
     exposed_ = {};
@@ -683,9 +683,9 @@ void X11Window::handle(XEvent& event) {
                 XSetInputFocus(platform_.display(), window_, RevertToParent, CurrentTime);
         }
         if (bufferPainted_)
-            exposed_ = unite(exposed_, r);
+            exposed_ = exposed_.united(r);
         else
-            damage_ = unite(damage_, r);
+            damage_ = damage_.united(r);
         break;
     }
     case MapNotify:
