@@ -97,6 +97,9 @@ public:
 
     // The hidden window's procedure: the one system timer and the wake-up.
     LRESULT messageWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // An error that a client let escape inside a window procedure, kept
+    // until the call goes back through handleEvent() (Loop.cpp).
+    void keepEscaped(std::exception_ptr error);
 
 private:
     void armTimer();
@@ -117,6 +120,7 @@ private:
     TimerQueue timers_;
     bool systemTimerSet_ = false;
     bool quitPosted_ = false;
+    std::exception_ptr escaped_;
 
     HDC measuringDc_ = nullptr;
     mutable std::map<std::tuple<std::string, int, bool, bool, bool, bool>, HFONT> fonts_;
@@ -151,6 +155,7 @@ public:
     void releaseMouse() override;
 
     HWND handle() const { return window_; }
+    Win32Platform& platform() const { return platform_; }
     LRESULT procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:

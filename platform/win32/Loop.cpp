@@ -15,9 +15,19 @@
 // Each WM_TIMER ticks the one due timer the queue (platform/TimerQueue.h)
 // gives, with its catch-up rule.  A refused system timer is a refused
 // startTimer.
+//
+// The window procedures are called by the system, through its own frames,
+// which a C++ exception cannot cross (on 32-bit MinGW it would end the
+// program).  An error a client lets escape there is caught at the
+// procedure's edge (Platform.cpp), kept, and thrown again here, once the
+// system has handed control back: it leaves handleEvent() as it does on the
+// other backends.  The first is kept; the system's own loop (a move, a
+// message box) may run more procedures before it returns.
 #include "platform/win32/Internal.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace platform::win32 {
 
@@ -41,14 +51,23 @@ bool Win32Platform::handleEvent() {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0)
             return false; // WM_QUIT from the system: the session ends
+        if (escaped_)     // from a message sent to us inside GetMessage
+            std::rethrow_exception(std::exchange(escaped_, nullptr));
         if (got == -1)
             continue;
         if (message.hwnd == messages_ && message.message == WakeMessage)
             continue;
         TranslateMessage(&message); // posts WM_CHAR behind a WM_KEYDOWN
         DispatchMessageW(&message);
+        if (escaped_)
+            std::rethrow_exception(std::exchange(escaped_, nullptr));
         return true;
     }
+}
+
+void Win32Platform::keepEscaped(std::exception_ptr error) {
+    if (!escaped_)
+        escaped_ = std::move(error);
 }
 
 void Win32Platform::postQuit() {

@@ -28,7 +28,13 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (window == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    return window->procedure(hwnd, message, wParam, lParam);
+    Win32Platform& platform = window->platform();
+    try {
+        return window->procedure(hwnd, message, wParam, lParam);
+    } catch (...) {
+        platform.keepEscaped(std::current_exception());
+        return 0;
+    }
 }
 
 LRESULT CALLBACK messageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,7 +45,12 @@ LRESULT CALLBACK messageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (platform == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    return platform->messageWindowProcedure(hwnd, message, wParam, lParam);
+    try {
+        return platform->messageWindowProcedure(hwnd, message, wParam, lParam);
+    } catch (...) {
+        platform->keepEscaped(std::current_exception());
+        return 0;
+    }
 }
 
 std::string systemError(const char* what) {

@@ -2,6 +2,8 @@
 #include "tests/platform/EventOrder.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ public:
     }
     void mouseDown(platform::Button, Point, platform::Modifiers, bool) override {
         log_.push_back("down");
+        if (onDown)
+            onDown();
     }
     void mouseUp(platform::Button, Point, platform::Modifiers) override { log_.push_back("up"); }
     void mouseMove(Point, platform::Modifiers) override {}
@@ -44,6 +48,8 @@ public:
     void resized(platform::Size) override {}
     void captureLost() override {}
     void pressedWhileDisabled() override {}
+
+    std::function<void()> onDown;
 
 private:
     Log& log_;
@@ -130,6 +136,20 @@ public:
                 out.push_back(line);
         return out;
     }
+
+    // Runs the loop until an error escapes it, and gives its message; none
+    // if the deadline came first.
+    std::optional<std::string> untilError() {
+        while (!dog_.fired) {
+            try {
+                platform_.handleEvent();
+            } catch (const std::runtime_error& error) {
+                return error.what();
+            }
+        }
+        return std::nullopt;
+    }
+    Recorder& recorder() { return recorder_; }
 
     EventOrderBackend& backend_;
     platform::Platform& platform_;
@@ -274,6 +294,33 @@ TEST_P(EventOrder, AHandlerMayRunTheLoopAgain) {
     rig().window->invalidate({0, 0, 120, 100});
     ASSERT_TRUE(rig().until([&] { return rig().seen("paint"); }));
     EXPECT_EQ(rig().firsts(), (Log{"tick a", "down", "up", "inner loop ends", "paint"}));
+}
+
+// An error that a window's client or a timer's lets escape comes out of the
+// handleEvent() that handed the event out, and the loop goes on afterwards:
+// the form layer's error display, and the program's end, rely on it.
+TEST_P(EventOrder, AnErrorAClientLetsEscapeComesOutOfHandleEventAndTheLoopGoesOn) {
+    rig().showPainted();
+    Ticker ticker(rig().log, "a");
+    const platform::TimerId id = platform().startTimer(1, ticker);
+    ticker.then = [&] {
+        platform().stopTimer(id);
+        throw std::runtime_error("from a tick");
+    };
+    EXPECT_EQ(rig().untilError(), "from a tick");
+
+    rig().recorder().onDown = [] {
+        throw std::runtime_error("from a press");
+    };
+    backend().click(*rig().window, Inside);
+    EXPECT_EQ(rig().untilError(), "from a press");
+    rig().recorder().onDown = nullptr;
+
+    rig().log.clear();
+    backend().click(*rig().window, Inside);
+    rig().window->invalidate({0, 0, 120, 100});
+    ASSERT_TRUE(rig().until([&] { return rig().seen("up") && rig().seen("paint"); }))
+        << "the loop did not go on after the errors";
 }
 
 // The supply of timers ends somewhere, and startTimer says so with 0 (the
