@@ -156,6 +156,7 @@ public:
     unsigned long pixel(Colour colour) const;
     // Made when first asked for: cursors load Xlib's cursor theme support.
     ::Cursor cursor(Cursor cursor);
+    void nameCursor(::Cursor made, const char* name);
     // A window manager owns the screen's WM_Sn selection, as every one
     // since ICCCM 2.0 does.  Without one, nobody but us gives our windows
     // the keyboard focus.

@@ -25,7 +25,6 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <bit>
@@ -35,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -350,14 +350,40 @@ bool X11Platform::windowManagerRuns() const {
     return XGetSelectionOwner(display_, windowManagerSelection_) != None;
 }
 
+// Named, so that a test can tell the shapes apart through XFixes.  The
+// library is loaded with dlopen when the first cursor is made: no first
+// frame needs it.  Without it the cursors work, only unnamed.
+void X11Platform::nameCursor(::Cursor made, const char* name) {
+    struct Fixes {
+        Bool (*query)(Display*, int*, int*) = nullptr;
+        void (*setName)(Display*, ::Cursor, const char*) = nullptr;
+    };
+    static const Fixes fixes = [] {
+        Fixes f;
+        // Kept for the process's life, as Xlib keeps the extension's hooks.
+        void* library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            f.query = reinterpret_cast<decltype(f.query)>(dlsym(library, "XFixesQueryExtension"));
+            f.setName =
+                reinterpret_cast<decltype(f.setName)>(dlsym(library, "XFixesSetCursorName"));
+        }
+        if (!f.query || !f.setName) {
+            std::fprintf(stderr, "tumbalo: cannot load libXfixes.so.3 (%s): cursors go unnamed\n",
+                         library ? "it lacks the cursor calls" : dlerror());
+            f = {};
+        }
+        return f;
+    }();
+    int event = 0, error = 0;
+    if (fixes.setName && fixes.query(display_, &event, &error))
+        fixes.setName(display_, made, name);
+}
+
 ::Cursor X11Platform::cursor(Cursor cursor) {
     ::Cursor& made = cursor == Cursor::Hand ? hand_ : arrow_;
     if (made == None) {
         made = XCreateFontCursor(display_, cursor == Cursor::Hand ? XC_hand2 : XC_left_ptr);
-        // Named, so that a test can tell the shapes apart through XFixes.
-        int fixesEvent = 0, fixesError = 0;
-        if (XFixesQueryExtension(display_, &fixesEvent, &fixesError))
-            XFixesSetCursorName(display_, made, cursor == Cursor::Hand ? "hand2" : "left_ptr");
+        nameCursor(made, cursor == Cursor::Hand ? "hand2" : "left_ptr");
     }
     return made;
 }

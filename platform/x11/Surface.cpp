@@ -6,11 +6,13 @@
 // the core GC (fills, lines, the focus rectangle), Xft (text) and RENDER
 // (pictures).  A picture goes to the server once, when it is made
 // (X11Image): its colours in one XPutImage of the whole picture, plus a
-// one-bit mask of the pixels that are drawn (not alpha 0, not the key);
+// one-bit mask of the pixels that are drawn (not alpha 0, not the key),
+// sent through XCB;
 // drawing composites it through the mask.  The picture's keeper owns it,
 // so the server holds exactly the pictures that are alive.
 #include "platform/x11/Internal.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -23,6 +25,51 @@ namespace {
 XRectangle toX(const Rect& r) {
     return {short(r.left), short(r.top), static_cast<unsigned short>(r.width()),
             static_cast<unsigned short>(r.height())};
+}
+
+// A one-bit pixmap of w x h, a bit set where `set` says, laid out as the
+// server's setup asks and sent through XCB: Xlib would load libXcursor for
+// any bitmap made or filled through it, which no picture needs.
+template <class Set>
+Pixmap uploadBitmap(xcb_connection_t* connection, ::Window root, unsigned w, unsigned h,
+                    const Set& set) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const unsigned unit = setup->bitmap_format_scanline_unit; // 8, 16 or 32 bits
+    const unsigned pad = setup->bitmap_format_scanline_pad;
+    const bool lsbBits = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const bool lsbBytes = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const std::size_t rowBytes = (std::size_t(w) + pad - 1) / pad * pad / 8;
+    const unsigned unitBytes = unit / 8;
+    std::vector<std::uint8_t> bits(rowBytes * h, 0);
+    for (unsigned y = 0; y < h; ++y) {
+        std::uint8_t* row = bits.data() + std::size_t(y) * rowBytes;
+        for (unsigned x = 0; x < w; ++x) {
+            if (!set(x, y))
+                continue;
+            // The bit's place in its scanline unit's value, then that
+            // value's byte as stored.
+            const unsigned inUnit = lsbBits ? x % unit : unit - 1 - x % unit;
+            const unsigned byte = lsbBytes ? inUnit / 8 : unitBytes - 1 - inUnit / 8;
+            row[std::size_t(x / unit) * unitBytes + byte] |= std::uint8_t(1u << (inUnit % 8));
+        }
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, 1, pixmap, xcb_window_t(root), std::uint16_t(w),
+                      std::uint16_t(h));
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, pixmap, 0, nullptr);
+    // In bands of rows that fit one request, however large the picture.
+    const std::size_t room = std::size_t(xcb_get_maximum_request_length(connection)) * 4 - 64;
+    const unsigned band =
+        unsigned(std::max<std::size_t>(1, room / std::max<std::size_t>(rowBytes, 1)));
+    for (unsigned y = 0; y < h; y += band) {
+        const unsigned rows = std::min(band, h - y);
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_XY_PIXMAP, pixmap, gc, std::uint16_t(w),
+                      std::uint16_t(rows), 0, std::int16_t(y), 0, 1, std::uint32_t(rowBytes * rows),
+                      bits.data() + std::size_t(y) * rowBytes);
+    }
+    xcb_free_gc(connection, gc);
+    return Pixmap(pixmap);
 }
 
 } // namespace
@@ -97,17 +144,9 @@ X11Image::X11Image(X11Platform& platform, const ImageView& image, std::optional<
     for (std::size_t i = 0; i < count && !skips; ++i)
         skips = !drawn(image.pixels[i]);
     if (skips) {
-        // XBM layout: rows padded to bytes, least significant bit first.
-        const std::size_t rowBytes = (std::size_t(w) + 7) / 8;
-        std::vector<char> bits(rowBytes * h, 0);
-        for (unsigned y = 0; y < h; ++y) {
-            const std::uint32_t* from = image.pixels + std::size_t(y) * w;
-            char* row = bits.data() + std::size_t(y) * rowBytes;
-            for (unsigned x = 0; x < w; ++x)
-                if (drawn(from[x]))
-                    row[x / 8] |= char(1 << (x % 8));
-        }
-        mask_ = XCreateBitmapFromData(display, platform.root(), bits.data(), w, h);
+        mask_ = uploadBitmap(platform.xcb(), platform.root(), w, h, [&](unsigned x, unsigned y) {
+            return drawn(image.pixels[std::size_t(y) * w + x]);
+        });
         maskPicture_ = XRenderCreatePicture(
             display, mask_, XRenderFindStandardFormat(display, PictStandardA1), 0, nullptr);
     }
