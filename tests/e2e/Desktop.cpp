@@ -771,6 +771,22 @@ void Desktop::click(int button) {
     release(button);
 }
 
+bool Desktop::endDrag(int button) {
+    release(button);
+    // A grab of our own succeeds only once no other client holds the
+    // pointer; it is let go at once.
+    Display* d = connection_->display;
+    return waitUntil([&] {
+        const int result = XGrabPointer(d, connection_->root, False, 0, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        if (result == GrabSuccess) {
+            XUngrabPointer(d, CurrentTime);
+        }
+        XSync(d, False);
+        return result == GrabSuccess;
+    });
+}
+
 namespace {
 
 KeyCode keyCode(Display* d, const std::string& keysymName) {

@@ -196,6 +196,11 @@ public:
     void press(int button);
     void release(int button);
     void click(int button);
+    // Releases the button that ends a drag the window manager moves, and
+    // waits until it has let the pointer go: until it has read the release,
+    // its move holds the pointer, and a click meanwhile goes to it.  False
+    // if it never does.
+    bool endDrag(int button);
     void key(const std::string& keysymName);
     // A key held down, and its release.
     void keyDown(const std::string& keysymName);

@@ -402,11 +402,10 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
     EXPECT_TRUE(e2e::waitUntil([&] {
         return desktop().position(die) == std::array<int, 2>{from[0] + 60, from[1] + 40};
     })) << "the window did not follow the drag";
-    desktop().release(1);
+    EXPECT_TRUE(desktop().endDrag(1)) << "the pointer was not let go after the drag";
 
-    // Close, through the window manager: a move it may still run after the
-    // drag's release must not catch a click meant for the close button.
-    desktop().requestClose(die);
+    // Close.
+    clickOn(die, CloseArea);
     EXPECT_EQ(program->waitForExit(), 0) << program->errors();
     // strace pads the process number to a width of its own.
     const std::regex ended("(^|\n)" + std::to_string(program->pid()) +

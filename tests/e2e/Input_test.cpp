@@ -266,7 +266,7 @@ void drag(e2e::Desktop& desktop, unsigned long window, Point from, int dx, int d
         return desktop.position(window) == std::array<int, 2>{start[0] + dx, start[1] + dy};
     })) << "the window stands at "
         << desktop.position(window)[0] << "," << desktop.position(window)[1];
-    desktop.release(1);
+    EXPECT_TRUE(desktop.endDrag(1)) << "the pointer was not let go after the drag";
 }
 
 TEST_F(Input, DraggingTheSkinMovesTheWindowByTheDragsDistance) {
