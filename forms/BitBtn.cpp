@@ -151,10 +151,12 @@ void TBitBtn::focusChanged() {
 
 void TBitBtn::changeScale(const Scale& scale) {
     TWinControl::changeScale(scale);
-    setGlyph(scale.picture(glyph_));
-    setSpacing(scale.place(spacing_));
-    if (margin_ > 0)
-        setMargin(scale.place(margin_));
+    if (!designedLook_)
+        designedLook_ = DesignedLook{glyph_, spacing_, margin_};
+    setGlyph(scale.picture(designedLook_->glyph));
+    setSpacing(scale.place(designedLook_->spacing));
+    setMargin(designedLook_->margin > 0 ? scale.place(designedLook_->margin)
+                                        : designedLook_->margin);
 }
 
 void TBitBtn::click() {

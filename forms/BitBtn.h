@@ -96,6 +96,11 @@ private:
     TButtonLayout layout_ = blGlyphLeft;
     int spacing_ = 4;
     int margin_ = -1;
+    struct DesignedLook {
+        PicturePtr glyph;
+        int spacing, margin;
+    };
+    std::optional<DesignedLook> designedLook_; // kept by the first changeScale
     bool default_ = false;
     bool cancel_ = false;
     TModalResult modalResult_ = mrNone;

@@ -20,10 +20,13 @@ TControl::~TControl() {
 }
 
 void TControl::changeScale(const Scale& scale) {
-    setBounds(scale.place(left_), scale.place(top_), scale.size(left_, width_),
-              scale.size(top_, height_));
+    if (!designed_)
+        designed_ = Designed{left_, top_, width_, height_, font_.height()};
+    const Designed& d = *designed_;
+    setBounds(scale.place(d.left), scale.place(d.top), scale.size(d.left, d.width),
+              scale.size(d.top, d.height));
     if (!parentFont_)
-        font_.setHeight(scale.fontHeight(font_.height()));
+        font_.setHeight(scale.fontHeight(d.fontHeight));
 }
 
 void TControl::setBounds(int left, int top, int width, int height) {
@@ -187,7 +190,9 @@ void TImage::setTransparent(bool transparent) {
 
 void TImage::changeScale(const Scale& scale) {
     TGraphicControl::changeScale(scale);
-    setPicture(scale.picture(picture_));
+    if (!designedPicture_)
+        designedPicture_ = picture_;
+    setPicture(scale.picture(*designedPicture_));
 }
 
 void TImage::fitPicture() {

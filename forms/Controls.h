@@ -20,6 +20,7 @@
 #include "forms/Types.h"
 
 #include <memory>
+#include <optional>
 
 namespace forms {
 
@@ -125,7 +126,9 @@ public:
     virtual bool doubleClickIsPress() const { return false; }
     // Fits the control to another screen density (Scale.h): its place and
     // size, then its own font (a font it follows from its form changes with
-    // the form's).
+    // the form's).  The scale runs from the design, which the first call
+    // keeps (the layout's place, size, font and pictures), so that fitting
+    // again to another density, or back, gives what fitting once gives.
     virtual void changeScale(const Scale& scale);
 
 protected:
@@ -162,6 +165,10 @@ private:
     TFont font_;
     bool parentFont_ = true;
     bool adoptingFont_ = false; // the change comes from the form's font
+    struct Designed {
+        int left, top, width, height, fontHeight;
+    };
+    std::optional<Designed> designed_; // kept by the first changeScale
 };
 
 // A control that can hold the keyboard focus of its form.  It has no window
@@ -247,6 +254,7 @@ private:
     void fitPicture();
 
     PicturePtr picture_;
+    std::optional<PicturePtr> designedPicture_; // kept by the first changeScale
     bool autoSize_ = false;
     bool transparent_ = false;
 };

@@ -44,7 +44,9 @@ void TForm::declare(Declarations&) {}
 void TForm::load() {
     if (!layoutResource_.empty()) {
         bindLayout(*this, resourceText(layoutResource_), layoutResource_);
-        scaleToScreen();
+        design_ = Design{pixelsPerInch_, textHeight_,    clientWidth_,
+                         clientHeight_,  font_.height(), shape_};
+        scaleTo(application_.platform().pixelsPerInch());
     }
     handled(this, [this] {
         if (OnCreate)
@@ -52,27 +54,35 @@ void TForm::load() {
     });
 }
 
-// The controls go first, each scaling the place and size it was given;
-// then the client area, which places the alClient ones anew; then the
-// form's font, which the controls that follow it take up, measuring their
-// text afresh.
-void TForm::scaleToScreen() {
-    const std::optional<Scale> fitted = screenScale(
-        application_.platform(), {pixelsPerInch_, textHeight_, font_.platformFont(), outerRect()});
-    if (!fitted)
+// Every fit starts from the design, so that a form fitted to one density
+// and then to another is the form fitted once to the second.  The controls
+// go first, each scaling the place and size it was given; then the client
+// area, which places the alClient ones anew; then the form's font, which
+// the controls that follow it take up, measuring their text afresh.
+void TForm::scaleTo(int screen) {
+    if (!design_ || screen == pixelsPerInch_)
         return;
-    const Scale& scale = *fitted;
-    pixelsPerInch_ = application_.platform().pixelsPerInch();
-    if (textHeight_ > 0)
-        textHeight_ = scale.numerator;
+    const Design& design = *design_;
+    const platform::Edges frame = designedFrame();
+    const platform::Rect outer{left_, top_, left_ + design.clientWidth + frame.left + frame.right,
+                               top_ + design.clientHeight + frame.top + frame.bottom};
+    platform::Font font = font_.platformFont();
+    font.pixelHeight = design.fontHeight;
+    // At the designed density the design itself: the identity scale.
+    const Scale scale = screenScale(application_.platform(),
+                                    {design.pixelsPerInch, design.textHeight, font, outer}, screen)
+                            .value_or(Scale{});
+    pixelsPerInch_ = screen;
+    textHeight_ = design.textHeight > 0 && screen != design.pixelsPerInch ? scale.numerator
+                                                                          : design.textHeight;
     const std::vector<TControl*> controls = controls_;
     for (TControl* control : controls)
         control->changeScale(scale);
-    clientWidth_ = scale.place(clientWidth_);
-    setClientHeight(scale.place(clientHeight_));
-    font_.setHeight(scale.fontHeight(font_.height()));
-    if (shape_)
-        setShape(enlarged(*shape_, scale.pictures));
+    clientWidth_ = scale.place(design.clientWidth);
+    setClientHeight(scale.place(design.clientHeight));
+    font_.setHeight(scale.fontHeight(design.fontHeight));
+    if (design.shape)
+        setShape(enlarged(*design.shape, scale.pictures));
 }
 
 // --- settings ---------------------------------------------------------------
@@ -533,6 +543,10 @@ void TForm::resized(platform::Size clientSize) {
     clientWidth_ = clientSize.width;
     clientHeight_ = clientSize.height;
     realign();
+}
+
+void TForm::densityChanged(int pixelsPerInch) {
+    scaleTo(pixelsPerInch);
 }
 
 void TForm::captureLost() {

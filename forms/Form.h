@@ -200,7 +200,7 @@ private:
     void placeFirst();
     void placeOnMonitor();
     void updateScrollBars();
-    void scaleToScreen();
+    void scaleTo(int pixelsPerInch);
 
     // platform::WindowClient
     void paint(platform::Surface& surface, const platform::Rect& area) override;
@@ -220,6 +220,7 @@ private:
     void resized(platform::Size clientSize) override;
     void captureLost() override;
     void pressedWhileDisabled() override;
+    void densityChanged(int pixelsPerInch) override;
 
     TApplication& application_; // the one the form was made in
     std::string layoutResource_;
@@ -253,6 +254,12 @@ private:
     int pixelsPerInch_ = 96;
     int textHeight_ = 0;
     TFont font_;
+    // The layout as it loaded, what every fit to a density starts from.
+    struct Design {
+        int pixelsPerInch, textHeight, clientWidth, clientHeight, fontHeight;
+        std::optional<std::vector<platform::Rect>> shape;
+    };
+    std::optional<Design> design_;
 };
 
 } // namespace forms

@@ -60,6 +60,9 @@ private:
     void resized(platform::Size) override {}
     void captureLost() override { pressed_ = false; }
     void pressedWhileDisabled() override {}
+    // Shown only for as long as the user reads it: it keeps the density it
+    // opened at.
+    void densityChanged(int) override {}
 
     platform::Platform& platform_;
     std::string text_;

@@ -57,8 +57,9 @@ Scale::picture(const std::shared_ptr<const Picture>& original) const {
     return copy;
 }
 
-std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design) {
-    const int screen = system.pixelsPerInch();
+std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design,
+                                 std::optional<int> pixelsPerInch) {
+    const int screen = pixelsPerInch.value_or(system.pixelsPerInch());
     if (screen <= 0 || design.pixelsPerInch <= 0 || screen == design.pixelsPerInch)
         return std::nullopt;
     Scale scale;

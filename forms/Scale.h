@@ -69,7 +69,10 @@ struct FormDesign {
     platform::Rect outer;   // its outer rectangle at its designed place
 };
 
-// The scale from `design` to the screen; no value at the designed density.
-std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design);
+// The scale from `design` to a screen of `pixelsPerInch` (the desktop's
+// density unless given: a window told that its monitor has another one gives
+// that); no value at the designed density.
+std::optional<Scale> screenScale(const platform::Platform& system, const FormDesign& design,
+                                 std::optional<int> pixelsPerInch = std::nullopt);
 
 } // namespace forms

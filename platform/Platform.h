@@ -210,6 +210,13 @@ public:
     virtual void captureLost() = 0;
     // A press reached the window while its input was disabled.
     virtual void pressedWhileDisabled() = 0;
+    // The window is now on a monitor that asks for another density (moved
+    // there, or the desktop's scaling changed), in pixels per inch; the
+    // client fits itself to it as it did at start-up.  The window has taken
+    // the place the window system gave it for the new density before the
+    // call.  Only where monitors have densities of their own (Windows); the
+    // X11 backend, whose desktop names one density for all, never calls it.
+    virtual void densityChanged(int pixelsPerInch) = 0;
 };
 
 struct WindowOptions {

@@ -249,6 +249,9 @@ public:
     void requestClose(NullWindow& window);
     // The user brings a minimised window back (taskbar, task switcher).
     void restore(NullWindow& window);
+    // The window lands on a monitor of another density (or the desktop's
+    // scaling changes): its client is told, as input is.
+    void changeDensity(NullWindow& window, int pixelsPerInch);
 
     // Runs `action` as an event once the clock reaches `time` (absolute).
     void at(std::int64_t time, std::function<void()> action);
@@ -295,7 +298,8 @@ private:
         Activated,
         State,
         Moved,
-        Resized
+        Resized,
+        Density
     };
     struct Event {
         Kind kind;
@@ -309,6 +313,7 @@ private:
         int clicks = 0;
         WindowState state = WindowState::Normal;
         Size size{};
+        int pixelsPerInch = 0;
     };
     struct Scheduled {
         std::int64_t time;

@@ -234,6 +234,9 @@ void NullPlatform::deliver(const Event& event) {
     case Kind::Resized:
         window->client_.resized(event.size);
         return;
+    case Kind::Density:
+        window->client_.densityChanged(event.pixelsPerInch);
+        return;
     default:
         return;
     }
@@ -382,6 +385,10 @@ void NullPlatform::releaseKey(Key key, Modifiers modifiers) {
 
 void NullPlatform::requestClose(NullWindow& window) {
     queue({.kind = Kind::Close, .window = window.id_});
+}
+
+void NullPlatform::changeDensity(NullWindow& window, int pixelsPerInch) {
+    queue({.kind = Kind::Density, .window = window.id_, .pixelsPerInch = pixelsPerInch});
 }
 
 void NullPlatform::restore(NullWindow& window) {

@@ -168,6 +168,8 @@ private:
     void sized(WPARAM kind, LPARAM lParam);
     void applyShape();
     void setIcons(HICON icon);
+    void densityChanged(int pixelsPerInch, const RECT* suggested);
+    void adjustForFrame(RECT& outer) const;
 
     Win32Platform& platform_;
     WindowClient& client_;
@@ -200,6 +202,7 @@ private:
     int wheelDelta_ = 0;         // towards the next whole click
     Point normalPosition_;       // the last place while not minimised
     bool ready_ = false;         // the constructor has finished
+    int pixelsPerInch_ = 96;     // of the window's monitor
 };
 
 class Win32Surface final : public platform::Surface {

@@ -25,6 +25,23 @@ namespace {
 // client hears of it from the loop, not from inside its own call.
 constexpr UINT CaptureRefusedMessage = WM_APP + 2;
 constexpr WPARAM MoveByCaption = SC_MOVE | HTCAPTION; // 0xF012
+// Posted to a window made on a monitor whose density differs from the one
+// the forms were fitted to at start-up (the primary monitor's): wParam is
+// the window's own density.  The system sends no WM_DPICHANGED for where a
+// window is made, and the client hears of it from the loop, once its form
+// has loaded.
+constexpr UINT MonitorDensityMessage = WM_APP + 3;
+
+// The density the system gives the window (GetDpiForWindow, Windows 10 from
+// 1607); 0 where it cannot tell.
+int windowPixelsPerInch(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const GetDpiForWindowFn get =
+        reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const int ppi = get != nullptr ? int(get(window)) : 0;
+    return ppi >= 24 && ppi <= 960 ? ppi : 0;
+}
 
 Modifiers heldModifiers() {
     Modifiers m = 0;
@@ -86,8 +103,9 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     }
     if (owner == nullptr)
         exStyle_ |= options.taskbarEntry ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    pixelsPerInch_ = platform_.pixelsPerInch();
     RECT outer{0, 0, size_.width, size_.height};
-    AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+    adjustForFrame(outer);
     int width = outer.right - outer.left, height = outer.bottom - outer.top;
     if (options.decorated && options.outerSize) {
         // The frame is known now: the client area takes what the outer size
@@ -115,6 +133,8 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     setIcons(platform_.applicationIcon());
     platform_.addWindow(this);
     ready_ = true;
+    if (const int own = windowPixelsPerInch(window_); own != 0 && own != pixelsPerInch_)
+        PostMessageW(window_, MonitorDensityMessage, WPARAM(own), 0);
     // The WM_SIZE of CreateWindowEx came before the client could hear it,
     // and the first showing's brings the same size again: a frame that takes
     // another share of the outer size than the client expected (a system
@@ -248,9 +268,38 @@ Point Win32Window::position() const {
     return {frame.left, frame.top};
 }
 
+// The window's monitor asks for another density.  The window takes the
+// top-left the system suggests for it; its size is the client's to give, as
+// it fits itself to the new density by the rules it followed at start-up
+// (the frameless die window by a whole factor, which the system's linear
+// suggestion would miss), and its frame is the one the system draws there.
+void Win32Window::densityChanged(int pixelsPerInch, const RECT* suggested) {
+    // Before the constructor has finished, the constructor itself compares
+    // the window's density with the one it was made for.
+    if (!ready_ || pixelsPerInch <= 0 || pixelsPerInch == pixelsPerInch_)
+        return;
+    pixelsPerInch_ = pixelsPerInch;
+    if (suggested != nullptr)
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    client_.densityChanged(pixelsPerInch);
+}
+
+// The outer rectangle around a client area at the window's density:
+// AdjustWindowRectExForDpi where user32 has it (Windows 10 from 1607),
+// whose frames grow with the density of their monitor; else the frame of
+// the system's one density.
+void Win32Window::adjustForFrame(RECT& outer) const {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const AdjustForDpi adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjust == nullptr || adjust(&outer, style_, FALSE, exStyle_, UINT(pixelsPerInch_)) == 0)
+        AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+}
+
 void Win32Window::setClientSize(Size size) {
     RECT outer{0, 0, std::max(1, size.width), std::max(1, size.height)};
-    AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+    adjustForFrame(outer);
     SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -269,7 +318,7 @@ std::optional<Edges> Win32Window::frameExtents() const {
                      frame.bottom - (origin.y + client.bottom)};
     }
     RECT outer{0, 0, 0, 0};
-    AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+    adjustForFrame(outer);
     return Edges{-outer.left, -outer.top, outer.right, outer.bottom};
 }
 
@@ -484,8 +533,11 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_ERASEBKGND)
         return 1; // the back buffer covers the client area
     if (message == WM_DPICHANGED) {
-        // The forms were laid out for the density at start-up; the window
-        // keeps its size rather than take the one the system suggests.
+        densityChanged(int(LOWORD(wParam)), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    if (message == MonitorDensityMessage) {
+        densityChanged(int(wParam), nullptr);
         return 0;
     }
     if (!ready_)

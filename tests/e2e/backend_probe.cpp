@@ -223,6 +223,7 @@ public:
         say("pressed while disabled");
         window_->setEnabled(true);
     }
+    void densityChanged(int ppi) override { say("density " + std::to_string(ppi)); }
 
 private:
     platform::Platform& platform_;

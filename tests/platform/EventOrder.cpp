@@ -48,6 +48,7 @@ public:
     void resized(platform::Size) override {}
     void captureLost() override {}
     void pressedWhileDisabled() override {}
+    void densityChanged(int) override {}
 
     std::function<void()> onDown;
 

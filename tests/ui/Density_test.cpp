@@ -24,11 +24,7 @@ struct Shown {
     platform::Colour at(int x, int y) const { return pixels[std::size_t(y * size.width + x)]; }
 };
 
-Shown dieWindowAt(int pixelsPerInch) {
-    // The same seed at every density, so that each shows the same face.
-    die::RandomSource = die::TRandomSource([] { return 4242u; });
-    Program program(pixelsPerInch);
-    program.showFirstFace();
+Shown shownDieWindow(Program& program) {
     const platform::null::NullWindow& window = program.dieWindow();
     Shown shown{
         window.clientSize(), window.shape().value_or(std::vector<Rect>{}), {}, program.pips()};
@@ -36,6 +32,14 @@ Shown dieWindowAt(int pixelsPerInch) {
         for (int x = 0; x < shown.size.width; ++x)
             shown.pixels.push_back(window.holds({x, y}) ? window.pixel(x, y) : 0xFF000000u);
     return shown;
+}
+
+Shown dieWindowAt(int pixelsPerInch) {
+    // The same seed at every density, so that each shows the same face.
+    die::RandomSource = die::TRandomSource([] { return 4242u; });
+    Program program(pixelsPerInch);
+    program.showFirstFace();
+    return shownDieWindow(program);
 }
 
 struct Density {
@@ -103,8 +107,7 @@ struct Dialog {
     int textHeight = 0;
 };
 
-Dialog aboutDialogAt(int pixelsPerInch) {
-    Program program(pixelsPerInch);
+Dialog dialogOf() {
     Dialog dialog;
     for (forms::TControl* control : AboutForm->controls())
         dialog.controls.push_back({std::string(control->ClassName()), control->Caption,
@@ -112,6 +115,11 @@ Dialog aboutDialogAt(int pixelsPerInch) {
     dialog.client = {0, 0, AboutForm->ClientWidth, AboutForm->ClientHeight};
     dialog.textHeight = AboutForm->TextHeight;
     return dialog;
+}
+
+Dialog aboutDialogAt(int pixelsPerInch) {
+    Program program(pixelsPerInch);
+    return dialogOf();
 }
 
 TEST(AboutDialogDensity, ScalesFontsByTheDensitiesAndPlacesByTheTextHeights) {
@@ -160,6 +168,111 @@ TEST(AboutDialogDensity, EnlargesItsPicturesByTheWholeFactorOnly) {
         EXPECT_EQ(glyph->width, 36 * k) << ppi;
         EXPECT_EQ(glyph->height, 18 * k) << ppi;
     }
+}
+
+// A window that lands on a monitor of another density fits itself to it by
+// the rules it follows at start-up, from its design: moved to 192 pixels per
+// inch and back, each window is, control by control and pixel for pixel,
+// the one made at that density.
+struct DialogShown {
+    Dialog dialog;
+    std::vector<platform::Colour> pixels;
+    int iconWidth = 0;
+    platform::Size glyph;
+};
+
+DialogShown shownAboutDialog(Program& program) {
+    DialogShown shown{dialogOf(), {}, AboutForm->ImageIkonaProgramu->Width, {}};
+    if (const forms::TBitBtn::PicturePtr glyph = AboutForm->buttonOK->Glyph)
+        shown.glyph = {glyph->width, glyph->height};
+    const platform::null::NullWindow& window = program.system.window(AboutForm->window());
+    for (int y = 0; y < window.clientSize().height; ++y)
+        for (int x = 0; x < window.clientSize().width; ++x)
+            shown.pixels.push_back(window.pixel(x, y));
+    return shown;
+}
+
+DialogShown aboutDialogShownAt(int pixelsPerInch) {
+    Program program(pixelsPerInch);
+    AboutForm->Show();
+    program.system.runUntilIdle();
+    return shownAboutDialog(program);
+}
+
+void expectSameDialog(const DialogShown& actual, const DialogShown& expected) {
+    ASSERT_EQ(actual.dialog.controls.size(), expected.dialog.controls.size());
+    for (std::size_t i = 0; i < expected.dialog.controls.size(); ++i) {
+        const Dialog::Control& a = actual.dialog.controls[i];
+        const Dialog::Control& e = expected.dialog.controls[i];
+        SCOPED_TRACE(e.className + " \"" + e.caption + "\"");
+        EXPECT_EQ(a.bounds, e.bounds);
+        EXPECT_EQ(a.font, e.font);
+    }
+    EXPECT_EQ(actual.dialog.client, expected.dialog.client);
+    EXPECT_EQ(actual.dialog.textHeight, expected.dialog.textHeight);
+    EXPECT_EQ(actual.iconWidth, expected.iconWidth);
+    EXPECT_EQ(actual.glyph, expected.glyph);
+    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+        differing += actual.pixels[i] != expected.pixels[i];
+    EXPECT_EQ(differing, 0);
+}
+
+void expectSameDieWindow(const Shown& actual, const Shown& expected) {
+    EXPECT_EQ(actual.size, expected.size);
+    EXPECT_EQ(actual.shape, expected.shape);
+    EXPECT_EQ(actual.pips, expected.pips);
+    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
+        differing += actual.pixels[i] != expected.pixels[i];
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(DensityChange, DieWindowMovedTo192AndBackIsTheWindowMadeThere) {
+    const Shown at96 = dieWindowAt(96);
+    const Shown at192 = dieWindowAt(192);
+    die::RandomSource = die::TRandomSource([] { return 4242u; });
+    Program program(96);
+    program.showFirstFace();
+    const platform::Point place = program.dieWindow().position();
+
+    program.system.changeDensity(program.dieWindow(), 192);
+    program.system.runUntilIdle();
+    {
+        SCOPED_TRACE("at 192");
+        expectSameDieWindow(shownDieWindow(program), at192);
+    }
+    // The backend has put the window where the window system asked; the
+    // form moves it no further.
+    EXPECT_EQ(program.dieWindow().position(), place);
+    EXPECT_EQ(MainForm->PixelsPerInch, 192);
+
+    program.system.changeDensity(program.dieWindow(), 96);
+    program.system.runUntilIdle();
+    SCOPED_TRACE("back at 96");
+    expectSameDieWindow(shownDieWindow(program), at96);
+}
+
+TEST(DensityChange, AboutDialogMovedTo192AndBackIsTheDialogMadeThere) {
+    const DialogShown at96 = aboutDialogShownAt(96);
+    const DialogShown at192 = aboutDialogShownAt(192);
+    Program program(96);
+    AboutForm->Show();
+    program.system.runUntilIdle();
+    platform::null::NullWindow& window = program.system.window(AboutForm->window());
+
+    program.system.changeDensity(window, 192);
+    program.system.runUntilIdle();
+    {
+        SCOPED_TRACE("at 192");
+        expectSameDialog(shownAboutDialog(program), at192);
+    }
+    program.system.changeDensity(window, 96);
+    program.system.runUntilIdle();
+    SCOPED_TRACE("back at 96");
+    expectSameDialog(shownAboutDialog(program), at96);
 }
 
 } // namespace
