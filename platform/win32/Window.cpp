@@ -298,10 +298,21 @@ void Win32Window::adjustForFrame(RECT& outer) const {
 }
 
 void Win32Window::setClientSize(Size size) {
-    RECT outer{0, 0, std::max(1, size.width), std::max(1, size.height)};
+    const Size asked{std::max(1, size.width), std::max(1, size.height)};
+    RECT outer{0, 0, asked.width, asked.height};
     adjustForFrame(outer);
     SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A system that draws every frame at one density (Wine) leaves another
+    // client area than the frame computed for the window's density: the
+    // outer size takes the difference once.
+    RECT client{};
+    if (IsIconic(window_) || IsZoomed(window_) || !GetClientRect(window_, &client))
+        return;
+    const int wider = asked.width - int(client.right), taller = asked.height - int(client.bottom);
+    if (wider != 0 || taller != 0)
+        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + wider,
+                     outer.bottom - outer.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The system draws the frame itself, so it is always known: the window's

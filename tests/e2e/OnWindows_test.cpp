@@ -553,4 +553,24 @@ TEST(OnWindowsBackend, KeepsTheEventOrderContract) {
     EXPECT_EQ(code, 0) << report << program->errors();
 }
 
+// Both windows told of a new density as Windows tells them, WM_DPICHANGED
+// (tests/ui/DensityWin32_test.cpp): built beside tumbalo.exe, run under Wine
+// on this server.  Wine 8 never sends the message itself: every monitor has
+// the one density of LogPixels, read when a program starts.  So the suite
+// sends it on the window's own thread, where the system would, and reads
+// back the system's account of the windows.
+TEST(OnWindowsBackend, FitsBothWindowsToTheDensityWindowsSends) {
+    const std::string suite =
+        (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / "tumbalo_density_win32.exe")
+            .string();
+    ASSERT_TRUE(std::filesystem::exists(suite))
+        << suite << " is missing: scripts/build-windows --test builds it";
+    auto program = e2e::desktop().start("wine", {suite}, e2e::winePrefix().environment());
+    const auto code = program->waitForExit(240);
+    std::string report;
+    for (const std::string& line : program->lines())
+        report += line + "\n";
+    EXPECT_EQ(code, 0) << report << program->errors();
+}
+
 } // namespace
