@@ -43,6 +43,38 @@ namespace platform::x11 {
 
 namespace {
 
+// The atoms' names, in the order of Atoms.
+const char* const AtomNames[] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_STATE",
+    "WM_CLIENT_LEADER",
+    "UTF8_STRING",
+    "_NET_SUPPORTED",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_ICON",
+    "_NET_WM_PID",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_MODAL",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_MOVERESIZE",
+    "_MOTIF_WM_HINTS",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+};
+constexpr int AtomCount = sizeof AtomNames / sizeof AtomNames[0];
+static_assert(sizeof(Atoms) == AtomCount * sizeof(Atom));
+
 int errorHandler(::Display* display, XErrorEvent* error) {
     // BadWindow comes from reading a window that was destroyed in the
     // meantime (the window manager's frame, a closed window): expected.
@@ -174,6 +206,13 @@ X11Platform::X11Platform() {
     // Xlib's extension library's generic-event query).
     xcb_prefetch_extension_data(xcb_, &xcb_shape_id);
     prefetchDesktopLayout();
+    // The atoms too (with the window manager's selection of this screen),
+    // collected once RENDER has answered.
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display_));
+    xcb_intern_atom_cookie_t asked[AtomCount + 1];
+    for (int i = 0; i < AtomCount; ++i)
+        asked[i] = xcb_intern_atom(xcb_, 0, std::uint16_t(std::strlen(AtomNames[i])), AtomNames[i]);
+    asked[AtomCount] = xcb_intern_atom(xcb_, 0, std::uint16_t(selection.size()), selection.data());
     fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
 
     screen_ = DefaultScreen(display_);
@@ -210,48 +249,16 @@ X11Platform::X11Platform() {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(xcb_, &xcb_shape_id);
     hasShape_ = shape != nullptr && shape->present;
 
-    static const char* const names[] = {
-        "WM_PROTOCOLS",
-        "WM_DELETE_WINDOW",
-        "WM_STATE",
-        "WM_CLIENT_LEADER",
-        "UTF8_STRING",
-        "_NET_SUPPORTED",
-        "_NET_WM_NAME",
-        "_NET_WM_ICON_NAME",
-        "_NET_WM_ICON",
-        "_NET_WM_PID",
-        "_NET_WM_STATE",
-        "_NET_WM_STATE_HIDDEN",
-        "_NET_WM_STATE_MAXIMIZED_VERT",
-        "_NET_WM_STATE_MAXIMIZED_HORZ",
-        "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_MODAL",
-        "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_WINDOW_TYPE_DIALOG",
-        "_NET_FRAME_EXTENTS",
-        "_NET_REQUEST_FRAME_EXTENTS",
-        "_NET_ACTIVE_WINDOW",
-        "_NET_WM_MOVERESIZE",
-        "_MOTIF_WM_HINTS",
-        "_NET_WORKAREA",
-        "_NET_CURRENT_DESKTOP",
-    };
-    constexpr int atomCount = sizeof names / sizeof names[0];
-    static_assert(sizeof(Atoms) == atomCount * sizeof(Atom));
-    // With the window manager's selection of this screen, in the same trip.
-    std::string selection = "WM_S" + std::to_string(screen_);
-    char* asked[atomCount + 1];
-    for (int i = 0; i < atomCount; ++i)
-        asked[i] = const_cast<char*>(names[i]);
-    asked[atomCount] = selection.data();
-    Atom interned[atomCount + 1];
-    XInternAtoms(display_, asked, atomCount + 1, False, interned);
+    Atom interned[AtomCount + 1];
+    for (int i = 0; i <= AtomCount; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(xcb_, asked[i], nullptr);
+        interned[i] = reply ? reply->atom : None;
+        std::free(reply);
+    }
     Atom* slots = &atoms_.WM_PROTOCOLS;
-    for (int i = 0; i < atomCount; ++i)
+    for (int i = 0; i < AtomCount; ++i)
         slots[i] = interned[i];
-    windowManagerSelection_ = interned[atomCount];
+    windowManagerSelection_ = interned[AtomCount];
 
     XSetWindowAttributes attributes{};
     attributes.colormap = colormap_;
