@@ -179,6 +179,9 @@ public:
         bool pairOpen = false; // a further quick press here makes a double
     };
     Press& lastPress() { return lastPress_; }
+    // Whether the release of `button` on `window` has already come in and
+    // waits to be handled; nothing is read for it.  Loop.cpp.
+    bool releaseWaiting(::Window window, unsigned button);
 
     const OpenFont& font(const Font& font) const;
     GC pictureGc() const { return pictureGc_; }

@@ -248,6 +248,13 @@ const XEvent* X11Platform::peekEvent(bool read) {
     return events_.empty() ? nullptr : &events_.front();
 }
 
+bool X11Platform::releaseWaiting(::Window window, unsigned button) {
+    takeInQueued();
+    return std::any_of(events_.begin(), events_.end(), [&](const XEvent& e) {
+        return e.type == ButtonRelease && e.xbutton.window == window && e.xbutton.button == button;
+    });
+}
+
 bool X11Platform::takeEvent(XEvent& event, bool read) {
     if (!peekEvent(read))
         return false;

@@ -554,6 +554,13 @@ void X11Window::beginMove(Button button, Point at) {
     int rootX = origin.x + at.x, rootY = origin.y + at.y;
     unsigned xButton = button == Button::Left ? 1 : button == Button::Middle ? 2 : 3;
     if (platform_.windowManagerSupports(atoms.NET_WM_MOVERESIZE)) {
+        // A click handled late is over already: asked for now, the move
+        // would follow the pointer until the cancel reached the window
+        // manager.
+        if (platform_.releaseWaiting(window_, xButton)) {
+            XFlush(display);
+            return;
+        }
         sendToRoot(platform_, window_, atoms.NET_WM_MOVERESIZE,
                    {rootX, rootY, NetWmMoveResizeMove, long(xButton), SourceApplication});
         requestedMoveButton_ = xButton;

@@ -20,6 +20,9 @@
 // has handled them (it sleeps, its CPU time stands still), its resident
 // memory is where it was before, within Growth, and the die rolls and
 // closes as ever.
+//
+// Falling behind: a click whose release is in before the program handles its
+// press asks the window manager for no move.
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
@@ -570,6 +573,49 @@ INSTANTIATE_TEST_SUITE_P(, ProgramUnderAFlood, ::testing::Values(1, 3),
 namespace {
 
 // ---- Fonts fontconfig cannot give -------------------------------------------
+
+// Falling behind: a click on the ball whose release is in before the
+// program gets to the press (the press and release sent at once, as a busy
+// program finds them) is over already.  It rolls, and asks the window
+// manager for no move: one asked for then would follow the pointer until
+// its cancel came.  The window manager's root is watched for the requests.
+TEST(FallingBehind, AClickOverBeforeItsPressIsHandledAsksForNoMove) {
+    e2e::Desktop& desktop = e2e::desktop();
+    auto program = desktop.start(TUMBALO_PROGRAM);
+    const unsigned long die = desktop.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    e2e::DieFace face(desktop, die);
+    ASSERT_TRUE(face.waitForFace()) << "no first face";
+    Display* watcher = XOpenDisplay(desktop.display().c_str());
+    ASSERT_NE(watcher, nullptr);
+    const Atom moveResize = XInternAtom(watcher, "_NET_WM_MOVERESIZE", False);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    const auto origin = desktop.position(die);
+    desktop.movePointer(origin[0] + Skin.x, origin[1] + Skin.y);
+    for (int click = 0; click < 5; ++click) {
+        EXPECT_TRUE(face.rolls([&] {
+            XTestFakeButtonEvent(watcher, 1, True, CurrentTime);
+            XTestFakeButtonEvent(watcher, 1, False, CurrentTime);
+            XSync(watcher, False);
+        })) << "click "
+            << click << " rolled nothing";
+    }
+    XSync(watcher, False);
+    int requests = 0;
+    while (XPending(watcher) > 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == moveResize &&
+            event.xclient.window == die)
+            ++requests;
+    }
+    XCloseDisplay(watcher);
+    EXPECT_EQ(requests, 0) << "move requests (and their cancels) for clicks that were over";
+    EXPECT_EQ(desktop.position(die), origin);
+    desktop.requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+}
 
 // A fontconfig configuration of one font folder without the dialog's
 // families gives other fonts: the About dialog opens with them.  One that
