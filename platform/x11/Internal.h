@@ -303,6 +303,9 @@ public:
     // Shown, but its first paint has not reached the screen yet.
     bool awaitingFirstPaint(Clock::time_point& since) const;
     bool deliverPendingCaptureLoss();
+    // Takes the answer to a grab asked for (a capture, the program's own
+    // move), if it has come; true if it has.
+    bool takeGrabAnswer();
     // Reports a change of place or state the window manager made, read back
     // from the server; false when there is none.
     bool reportWindowManagerChanges();
@@ -325,6 +328,9 @@ private:
     void setIconProperty(const std::vector<unsigned long>& icon);
     void writeNetWmState();
     void endFallbackMove();
+    // Sends the grab; gives XCB's sequence of the request.
+    unsigned askForGrab(bool forMove, std::uint16_t events);
+    void forgetGrab();
     std::vector<Atom> netWmStates() const;
     WindowState readState() const;
     Point clientOrigin() const;
@@ -387,6 +393,14 @@ private:
     // (the ungrab of an earlier press, queued behind it) are not its loss.
     unsigned long grabSerial_ = 0;
     bool captureLossPending_ = false;
+    // The grab asked for and not answered yet.  It counts as taken until the
+    // loop reads the answer (takeGrabAnswer): waiting for the answer would
+    // take in all that a flood of input has sent meanwhile.
+    struct GrabAsked {
+        unsigned sequence; // XCB's, of the request
+        bool forMove;      // the program's own move, or else a capture
+    };
+    std::optional<GrabAsked> grabAsked_;
     struct Move {
         bool active = false;
         unsigned button = 0;

@@ -24,7 +24,10 @@
 // becomes an XEvent through Xlib's own converter for its type, which also
 // keeps Xlib's state (the keyboard map) up to date.  With more than
 // MaxWaiting events waiting, further input is left out (leaveOut) and the
-// number said on standard error once the flood is handled.
+// number said on standard error once the flood is handled.  The pointer
+// grabs that presses ask for are answered through the loop too, looked for
+// only when no event waits, as a look for an answer reads like one for an
+// event: a press waits for no reply.
 //
 // A shown window that the window manager leaves unmapped is asked for again
 // (X11Window::remapIfLost) when its time comes, which also wakes the loop.
@@ -73,6 +76,10 @@ bool X11Platform::handleEvent() {
             dispatch(event);
             return true;
         }
+        // Read only now that no event waits: a look for an answer reads
+        // from the connection as a look for an event does.
+        for (X11Window* window : windows_)
+            window->takeGrabAnswer();
         for (X11Window* window : windows_)
             if (window->deliverPendingCaptureLoss())
                 return true;

@@ -17,6 +17,10 @@
 // pointer for the window, is dropped unless the window took the capture.
 // Where no window manager runs, a window takes the keyboard focus itself
 // when it is activated (once it can be seen) and when it is clicked.
+// A pointer grab (a capture, the program's own move) is sent without
+// waiting for its answer, which the loop takes when it comes
+// (takeGrabAnswer): a wait would take in all that a flood of clicks has
+// sent meanwhile.  The grab counts as taken until a refusal says otherwise.
 #include "platform/x11/Internal.h"
 
 #include <X11/Xatom.h>
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <xcb/xcbext.h> // xcb_poll_for_reply
 
 namespace platform::x11 {
 
@@ -217,6 +222,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
 X11Window::~X11Window() {
     *alive_ = false;
     ::Display* display = platform_.display();
+    forgetGrab();
     if (captured_ || move_.active)
         XUngrabPointer(display, CurrentTime);
     platform_.removeWindow(this);
@@ -396,6 +402,7 @@ void X11Window::hide() {
     if (captured_ || move_.active) {
         captured_ = false;
         move_.active = false;
+        forgetGrab();
         XUngrabPointer(display, CurrentTime);
     }
     // Unless the states of the last showing were never asked for (hidden
@@ -549,6 +556,7 @@ void X11Window::beginMove(Button button, Point at) {
     // The window manager cannot take the pointer while we hold it.
     captured_ = false;
     captureLossPending_ = false;
+    forgetGrab();
     XUngrabPointer(display, CurrentTime);
     const Point origin = pressOrigin_ ? *pressOrigin_ : clientOrigin();
     int rootX = origin.x + at.x, rootY = origin.y + at.y;
@@ -568,16 +576,61 @@ void X11Window::beginMove(Button button, Point at) {
         return;
     }
     // No window manager that moves on request: follow the pointer ourselves.
-    if (XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
-        move_ = {true, xButton, rootX, rootY, reparented_ ? position() : origin};
-    XFlush(display);
+    // Until the grab's answer comes, the press's own grab brings us the
+    // moves and the release.
+    move_ = {true, xButton, rootX, rootY, reparented_ ? position() : origin};
+    askForGrab(true, XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION);
 }
 
 void X11Window::endFallbackMove() {
     move_.active = false;
+    forgetGrab();
     XUngrabPointer(platform_.display(), CurrentTime);
     XFlush(platform_.display());
+}
+
+unsigned X11Window::askForGrab(bool forMove, std::uint16_t events) {
+    forgetGrab();
+    xcb_connection_t* connection = platform_.xcb();
+    const xcb_grab_pointer_cookie_t cookie =
+        xcb_grab_pointer(connection, forMove ? 0 : 1, window_, events, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    grabAsked_ = GrabAsked{cookie.sequence, forMove};
+    xcb_flush(connection);
+    return cookie.sequence;
+}
+
+// An answer no longer wanted is dropped by XCB when it comes.
+void X11Window::forgetGrab() {
+    if (grabAsked_)
+        xcb_discard_reply(platform_.xcb(), grabAsked_->sequence);
+    grabAsked_.reset();
+}
+
+bool X11Window::takeGrabAnswer() {
+    if (!grabAsked_)
+        return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(platform_.xcb(), grabAsked_->sequence, &reply, &error))
+        return false;
+    const bool forMove = grabAsked_->forMove;
+    grabAsked_.reset();
+    const bool taken =
+        reply && static_cast<xcb_grab_pointer_reply_t*>(reply)->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    std::free(error);
+    if (taken)
+        return true;
+    // Refused (another client holds the pointer, or the window is gone from
+    // the screen): no move, or the capture is lost, told from the loop.
+    if (forMove) {
+        move_.active = false;
+    } else if (captured_) {
+        captured_ = false;
+        captureLossPending_ = true;
+    }
+    return true;
 }
 
 void X11Window::setCursor(Cursor cursor) {
@@ -592,21 +645,22 @@ void X11Window::invalidate(const Rect& area) {
 void X11Window::captureMouse() {
     if (move_.active)
         return;
-    ::Display* display = platform_.display();
-    grabSerial_ = NextRequest(display);
-    int result = XGrabPointer(display, window_, True,
-                              ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                  EnterWindowMask | LeaveWindowMask,
-                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-    captured_ = result == GrabSuccess;
-    // Told from the loop, not from inside the caller's own request.
-    captureLossPending_ = !captured_;
+    // Taken until the answer says otherwise; a refusal is told from the loop.
+    captured_ = true;
+    captureLossPending_ = false;
+    const unsigned sequence =
+        askForGrab(false, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                              XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                              XCB_EVENT_MASK_LEAVE_WINDOW);
+    // As an event's serial is made of XCB's sequence (Loop.cpp).
+    grabSerial_ = (NextRequest(platform_.display()) & ~0xffffffffUL) | sequence;
 }
 
 void X11Window::releaseMouse() {
     captureLossPending_ = false;
     if (captured_) {
         captured_ = false;
+        forgetGrab();
         XUngrabPointer(platform_.display(), CurrentTime);
         XFlush(platform_.display());
     }

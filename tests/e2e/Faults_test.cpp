@@ -16,10 +16,10 @@
 // own windows' properties are its own and not looked at.
 //
 // Load: 200,000 clicks on the ball, as fast as XTest sends them, on a bare
-// server (each left press starts the program's own move).  Once the program
-// has handled them (it sleeps, its CPU time stands still), its resident
-// memory is where it was before, within Growth, and the die rolls and
-// closes as ever.
+// server (each left press starts the program's own move).  Its resident
+// memory's peak while it handles them, and what it keeps once it has (it
+// sleeps, its CPU time stands still), stay within Growth of where it was
+// before, and the die rolls and closes as ever.
 //
 // Falling behind: a click whose release is in before the program handles its
 // press asks the window manager for no move.
@@ -486,6 +486,14 @@ constexpr bool ResidentSizeTells = false;
 constexpr bool ResidentSizeTells = true;
 #endif
 
+// Sets the process's resident peak (VmHWM) to its resident size now.
+bool resetResidentPeak(pid_t pid) {
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5\n";
+    clear.flush();
+    return bool(clear);
+}
+
 // A field of /proc/<pid>/status, in kB; -1 if it cannot be read.
 long statusKb(pid_t pid, const std::string& field) {
     for (const std::string& line : e2e::readLines("/proc/" + std::to_string(pid) + "/status"))
@@ -522,6 +530,7 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
     ASSERT_TRUE(face.waitForFace());
     const long before = statusKb(program->pid(), "VmRSS");
     ASSERT_GT(before, 0);
+    ASSERT_TRUE(resetResidentPeak(program->pid())) << "cannot reset the resident peak";
 
     Display* flood = XOpenDisplay(bare.display().c_str());
     ASSERT_NE(flood, nullptr);
@@ -548,7 +557,10 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
         120))
         << "the program is still busy";
     const long after = statusKb(program->pid(), "VmRSS");
+    const long peak = statusKb(program->pid(), "VmHWM");
     if (ResidentSizeTells) {
+        EXPECT_LT(peak - before, Growth) << "resident " << before << " kB before, at most " << peak
+                                         << " kB during; stderr: " << program->errors();
         EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
                                           << " kB after; stderr: " << program->errors();
     }
