@@ -71,6 +71,7 @@ const char* const AtomNames[] = {
     "_MOTIF_WM_HINTS",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
+    "_NET_WM_STATE_FULLSCREEN",
 };
 constexpr int AtomCount = sizeof AtomNames / sizeof AtomNames[0];
 static_assert(sizeof(Atoms) == AtomCount * sizeof(Atom));

@@ -915,10 +915,19 @@ void X11Window::handleProperty(const XPropertyEvent& event) {
 }
 
 // The first time the window manager tells its frame, the client area takes
-// what the outer size leaves; after that the user's sizing stands.
+// what the outer size leaves; after that the user's sizing stands.  The
+// outer size is meant for the normal frame: while the window is maximised
+// or full screen its frame is another (thinner or none), and the window
+// manager would restore the window to a size fitted to that, so the fit
+// waits for the frame it tells once the window is back to normal.
 void X11Window::fitIntoOuterSize() {
     if (!outerSize_)
         return;
+    const Atoms& atoms = platform_.atoms();
+    for (Atom state : netWmStates())
+        if (state == atoms.NET_WM_STATE_MAXIMIZED_VERT ||
+            state == atoms.NET_WM_STATE_MAXIMIZED_HORZ || state == atoms.NET_WM_STATE_FULLSCREEN)
+            return;
     const std::optional<Edges> frame = frameExtents();
     if (!frame)
         return;

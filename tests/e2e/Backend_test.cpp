@@ -3,8 +3,16 @@
 #include "tests/e2e/Desktop.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
 #include <sys/wait.h>
+#include <vector>
+
+// Last: its macros (None, Bool...) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -315,5 +323,101 @@ TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
         std::string::npos)
         << probe->errors();
 }
+
+// A decorated window made for an outer size fits its client area to the
+// frame the window manager tells, but not to the frame of a maximised or
+// full-screen window: the window manager restores the window to the size it
+// had then.  The test's own connection is the window manager (it redirects
+// the root's children): before the probe can read the frame, the window is
+// in that state with that state's frame; once the probe has painted (so it
+// has taken in the frame), the window goes back to normal with its normal
+// frame, and the first size the probe asks for is the outer size less that.
+struct FramedState {
+    const char* name;
+    std::vector<const char*> states;
+    std::array<long, 4> frame; // left, right, top, bottom
+};
+
+void PrintTo(const FramedState& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::optional<XEvent> awaitEvent(Display* display, int type,
+                                 const std::function<bool(const XEvent&)>& wanted) {
+    std::optional<XEvent> found;
+    e2e::waitUntil([&] {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == type && wanted(event)) {
+                found = event;
+                return true;
+            }
+        }
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        poll(&p, 1, 100);
+        return false;
+    });
+    return found;
+}
+
+class OuterSizeFit : public ::testing::TestWithParam<FramedState> {};
+
+TEST_P(OuterSizeFit, WaitsForTheFrameOfTheNormalWindow) {
+    const FramedState& c = GetParam();
+    e2e::Desktop bare(false);
+    Display* wm = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask);
+    XSync(wm, False);
+    auto probe = bare.start(BACKEND_PROBE, {"--decorated"});
+    // Every client size the probe asks for, in order.
+    std::vector<std::array<int, 2>> asked;
+    auto sizeAsked = [&](const XEvent& e) {
+        if (e.xconfigurerequest.value_mask & (CWWidth | CWHeight))
+            asked.push_back({e.xconfigurerequest.width, e.xconfigurerequest.height});
+        return false;
+    };
+    Window window = 0;
+    awaitEvent(wm, MapRequest, [&](const XEvent& e) {
+        window = e.xmaprequest.window;
+        return true;
+    });
+    ASSERT_NE(window, 0ul) << "no map request; stderr: " << probe->errors();
+
+    const Atom netWmState = XInternAtom(wm, "_NET_WM_STATE", False);
+    const Atom frameExtents = XInternAtom(wm, "_NET_FRAME_EXTENTS", False);
+    std::vector<Atom> states;
+    for (const char* state : c.states)
+        states.push_back(XInternAtom(wm, state, False));
+    XChangeProperty(wm, window, netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+    XChangeProperty(wm, window, frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(c.frame.data()), 4);
+    XMapWindow(wm, window);
+    XSync(wm, False);
+    ASSERT_TRUE(probe->waitForLine("paint")) << probe->errors();
+
+    const std::array<long, 4> normal{4, 4, 23, 4};
+    XChangeProperty(wm, window, netWmState, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    XChangeProperty(wm, window, frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normal.data()), 4);
+    XSync(wm, False);
+    awaitEvent(wm, ConfigureRequest, [&](const XEvent& e) {
+        sizeAsked(e);
+        return !asked.empty();
+    });
+    using Sizes = std::vector<std::array<int, 2>>;
+    EXPECT_EQ(asked, (Sizes{{241 - 4 - 4, 200 - 23 - 4}}));
+    XCloseDisplay(wm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OuterSizeFit,
+    ::testing::Values(FramedState{"Maximised",
+                                  {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                                  {1, 1, 23, 2}},
+                      FramedState{"FullScreen", {"_NET_WM_STATE_FULLSCREEN"}, {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<FramedState>& p) { return std::string(p.param.name); });
 
 } // namespace

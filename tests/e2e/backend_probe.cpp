@@ -7,6 +7,8 @@
 // A left press on the bottom band moves the window; "m" minimises it; "d"
 // disables its input until the next press, which enables it again; "l"
 // has a close request arrive at the worst moment (see LateEvent below).
+// With "--decorated" the window asks for a frame instead and an outer size
+// of 241x200, its client area fitted to that once the frame is known.
 #include "platform/x11/X11.h"
 
 #include <X11/Xlib-xcb.h>
@@ -93,7 +95,8 @@ void foundNothing(xcb_connection_t* connection) {
 
 class Probe final : public platform::WindowClient, public platform::TimerClient {
 public:
-    explicit Probe(platform::Platform& platform) : platform_(platform) {
+    Probe(platform::Platform& platform, bool decorated)
+        : platform_(platform), decorated_(decorated) {
         // Left half transparent (alpha 0, red if it were drawn), right half green.
         halfClear_.resize(20 * 20);
         for (int y = 0; y < 20; ++y) {
@@ -117,7 +120,10 @@ public:
         options.title = "Backend probe";
         options.position = {356, 219};
         options.clientSize = {199, 200};
-        options.decorated = false;
+        options.decorated = decorated_;
+        if (decorated_) {
+            options.outerSize = platform::Size{241, 200};
+        }
         options.resizable = false;
         window_ = platform_.createWindow(options, *this);
         halfClearImage_ = platform_.createImage({20, 20, halfClear_.data()}, std::nullopt);
@@ -227,6 +233,7 @@ public:
 
 private:
     platform::Platform& platform_;
+    bool decorated_;
     std::unique_ptr<platform::Window> window_;
     platform::TimerId timer_ = 0;
     platform::Cursor cursor_ = platform::Cursor::Arrow;
@@ -250,10 +257,10 @@ extern "C" xcb_generic_event_t* xcb_poll_for_queued_event(xcb_connection_t* conn
     return queued;
 }
 
-int main() {
+int main(int argc, char** argv) {
     try {
         auto platform = platform::x11::createPlatform();
-        Probe probe(*platform);
+        Probe probe(*platform, argc > 1 && std::string(argv[1]) == "--decorated");
         probe.run();
         return 0;
     } catch (const std::exception& error) {
