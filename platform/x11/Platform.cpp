@@ -23,6 +23,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -78,8 +79,12 @@ static_assert(sizeof(Atoms) == AtomCount * sizeof(Atom));
 
 int errorHandler(::Display* display, XErrorEvent* error) {
     // BadWindow comes from reading a window that was destroyed in the
-    // meantime (the window manager's frame, a closed window): expected.
-    if (error->error_code == BadWindow)
+    // meantime (the window manager's frame, a closed window): expected.  So
+    // does BadDrawable from the copy of a back buffer into a window another
+    // client destroyed before the program saw it go (the buffer's copy is
+    // the one request that draws into a window).
+    if (error->error_code == BadWindow ||
+        (error->error_code == BadDrawable && error->request_code == X_CopyArea))
         return 0;
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);

@@ -779,9 +779,10 @@ void X11Window::handle(XEvent& event) {
     case DestroyNotify:
         // Ours leave the loop's list before they are destroyed: this one
         // was destroyed by another client, and so closed by the window
-        // system.  Nothing is asked of it again.
+        // system.  Nothing is asked of it again, nor drawn into it.
         if (event.xdestroywindow.window == window_) {
             gone_ = true;
+            viewable_ = false;
             remapAt_.reset();
             client_.closeRequested();
             return;
