@@ -31,7 +31,7 @@ int main() {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tumbalo: %s\n", error.what());
 #if defined(_WIN32)
-        platform::win32::showStartFailure("Tumbalo", error.what());
+        platform::win32::showStartFailure("Application Error", error.what());
 #endif
         return 1;
     }
