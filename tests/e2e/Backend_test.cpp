@@ -1,5 +1,6 @@
 // The X11 backend seen from outside: backend_probe runs on a private Xvfb
 // with openbox, and the tests read back what the X server says it shows.
+#include "tests/e2e/AwaitEvent.h"
 #include "tests/e2e/Desktop.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+using e2e::awaitEvent;
 
 constexpr int Left = 356;
 constexpr int Top = 219;
@@ -340,25 +343,6 @@ struct FramedState {
 
 void PrintTo(const FramedState& c, std::ostream* out) {
     *out << c.name;
-}
-
-std::optional<XEvent> awaitEvent(Display* display, int type,
-                                 const std::function<bool(const XEvent&)>& wanted) {
-    std::optional<XEvent> found;
-    e2e::waitUntil([&] {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == type && wanted(event)) {
-                found = event;
-                return true;
-            }
-        }
-        pollfd p{ConnectionNumber(display), POLLIN, 0};
-        poll(&p, 1, 100);
-        return false;
-    });
-    return found;
 }
 
 class OuterSizeFit : public ::testing::TestWithParam<FramedState> {};

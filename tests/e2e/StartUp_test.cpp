@@ -28,6 +28,7 @@
 // holds them.  An 8-bit screen of colour maps is refused with the reason.
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
+#include "tests/e2e/AwaitEvent.h"
 #include "tests/e2e/Desktop.h"
 
 #include <bit>
@@ -44,6 +45,8 @@
 #include <X11/Xutil.h>
 
 namespace {
+
+using e2e::awaitEvent;
 
 using diewindow::Skin;
 using diewindow::WindowAt;
@@ -94,29 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr int Rounds = 5;
 constexpr int StartsPerRound = 40;
-
-// The next event of `type` on `display` within `seconds` that `wanted` accepts.
-std::optional<XEvent> awaitEvent(Display* display, int type,
-                                 const std::function<bool(const XEvent&)>& wanted,
-                                 double seconds = e2e::DefaultDeadline) {
-    std::optional<XEvent> found;
-    e2e::waitUntil(
-        [&] {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type == type && wanted(event)) {
-                    found = event;
-                    return true;
-                }
-            }
-            pollfd p{ConnectionNumber(display), POLLIN, 0};
-            poll(&p, 1, 100);
-            return false;
-        },
-        seconds);
-    return found;
-}
 
 class StartingWithTheWindowManager : public ::testing::TestWithParam<int> {};
 
