@@ -20,38 +20,39 @@ namespace {
 constexpr wchar_t WindowClassName[] = L"TumbaloWindow";
 constexpr wchar_t MessageClassName[] = L"TumbaloMessages";
 
-LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+Win32Platform& platformOf(Win32Window& window) {
+    return window.platform();
+}
+Win32Platform& platformOf(Win32Platform& platform) {
+    return platform;
+}
+
+// A window's procedure: the object it was made for, kept in its user data
+// from WM_NCCREATE on, handles its messages; before that the system's
+// default handling does.  An error the handling lets escape must not cross
+// the system's frames: it is kept for handleEvent() (Loop.cpp).  The
+// platform is taken first, since the handling may destroy the window.
+template <class Owner, LRESULT (Owner::*handle)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK procedureOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (window == nullptr)
+    auto* owner = reinterpret_cast<Owner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (owner == nullptr)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    Win32Platform& platform = window->platform();
+    Win32Platform& platform = platformOf(*owner);
     try {
-        return window->procedure(hwnd, message, wParam, lParam);
+        return (owner->*handle)(hwnd, message, wParam, lParam);
     } catch (...) {
         platform.keepEscaped(std::current_exception());
         return 0;
     }
 }
 
-LRESULT CALLBACK messageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (platform == nullptr)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    try {
-        return platform->messageWindowProcedure(hwnd, message, wParam, lParam);
-    } catch (...) {
-        platform->keepEscaped(std::current_exception());
-        return 0;
-    }
-}
+constexpr WNDPROC windowProcedure = procedureOf<Win32Window, &Win32Window::procedure>;
+constexpr WNDPROC messageProcedure =
+    procedureOf<Win32Platform, &Win32Platform::messageWindowProcedure>;
 
 std::string systemError(const char* what) {
     return std::string(what) + " (system error " + std::to_string(GetLastError()) + ")";

@@ -129,17 +129,23 @@ protected:
     std::optional<e2e::DieFace> face_; // of window_
 };
 
+// The stored window shape's rectangles, each grown by `factor`; none if the
+// stored shape cannot be read.
+std::vector<e2e::Box> storedShape(int factor) {
+    std::vector<e2e::Box> boxes;
+    if (const auto stored = forms::decodeMask(e2e::readAsset("skin.mask")))
+        for (const forms::Rect& r : *stored)
+            boxes.push_back(
+                {factor * r.left, factor * r.top, factor * r.width(), factor * r.height()});
+    return boxes;
+}
+
 TEST_F(OnWindows, TheDieWindowStandsAtItsPlaceCutToTheStoredShape) {
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
     EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     EXPECT_EQ(desktop().size(window_), (std::array<int, 2>{199, 200}));
-    const auto stored = forms::decodeMask(e2e::readAsset("skin.mask"));
-    ASSERT_TRUE(stored);
-    std::vector<e2e::Box> expected;
-    for (const forms::Rect& r : *stored)
-        expected.push_back({r.left, r.top, r.width(), r.height()});
     // Wine sets the bounding shape only, which bounds the input too.
-    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), storedShape(1));
 }
 
 TEST_F(OnWindows, ClicksOutsideTheShapeDoNotReachTheWindow) {
@@ -176,12 +182,7 @@ TEST_F(OnWindowsAtTwiceTheDensity, TheDieWindowGrowsByTwoWithItsShape) {
     EXPECT_TRUE(e2e::waitUntil([&] { return desktop().viewable(window_); }));
     EXPECT_EQ(desktop().position(window_), (std::array<int, 2>{WindowAt.x, WindowAt.y}));
     EXPECT_EQ(desktop().size(window_), (std::array<int, 2>{398, 400}));
-    const auto stored = forms::decodeMask(e2e::readAsset("skin.mask"));
-    ASSERT_TRUE(stored);
-    std::vector<e2e::Box> expected;
-    for (const forms::Rect& r : *stored)
-        expected.push_back({2 * r.left, 2 * r.top, 2 * r.width(), 2 * r.height()});
-    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), storedShape(2));
 }
 
 // The About dialog keeps its outer size, frame included, and at this
