@@ -217,6 +217,13 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
     makeBackBuffer();
     damage_ = {0, 0, size_.width, size_.height};
     platform_.addWindow(this);
+    // The frame a decorated window will get, asked as soon as its hints are
+    // set: by its first showing the window manager has mostly answered, and
+    // the window is mapped at the size that fits it (show()).
+    if (decorated_ && platform_.windowManagerSupports(atoms.NET_REQUEST_FRAME_EXTENTS)) {
+        sendToRoot(platform_, window_, atoms.NET_REQUEST_FRAME_EXTENTS, {});
+        XFlush(display);
+    }
 }
 
 X11Window::~X11Window() {
@@ -366,8 +373,9 @@ void X11Window::show() {
     writeNetWmState();
     firstPaintDue_ = true;
     shownAt_ = Clock::now();
-    if (platform_.windowManagerSupports(platform_.atoms().NET_REQUEST_FRAME_EXTENTS))
-        sendToRoot(platform_, window_, platform_.atoms().NET_REQUEST_FRAME_EXTENTS, {});
+    // Fitted before the map when the frame asked for at creation is known,
+    // so that the first paint is at the final size; else when it comes.
+    fitIntoOuterSize();
     remapWait_ = RemapAfter;
     remapAt_ = shownAt_ + remapWait_;
     XMapRaised(display, window_);
