@@ -33,7 +33,9 @@
 // through XTest, and every window the process makes gets a Damage; the
 // opening lasts from the click to the dialog's last damage before a quiet
 // spell.  Enter closes it again; the first opening of each start and the
-// later ones are figures of their own.
+// later ones are figures of their own.  Beside them, the window manager's
+// own share: a plain window of the dialog's size and kind, mapped by the
+// tool, from its map request to the server's fill of its background.
 //
 // The readback sees what the server holds when it gets to the request: a
 // face the die draws and blanks again straight away (a held key's next roll
@@ -41,6 +43,7 @@
 // therefore also count the blank spells that last two reveal periods.
 #include "tests/e2e/Desktop.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
@@ -883,9 +886,51 @@ std::string machine() {
 // each start and the later ones of the same start.  Enter closes it.
 constexpr double Quiet = 0.3;
 
+// The window manager's own share of an opening: a plain window of the
+// dialog's size and kind (decorated, a dialog for the die window, filled
+// with a background by the server at its map), made and mapped by the
+// watcher, from its map request to its first damage, which is that fill.
+// Each is withdrawn and destroyed again before the next.
+void measurePlainDialog(Watcher& watcher, Window owner, int openings, Series& mapped) {
+    Display* d = watcher.display();
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    for (int opening = 0; opening < openings; ++opening) {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = 0xf0f0f0;
+        const Window w = XCreateWindow(d, watcher.root(), 298, 197, 239, 175, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWBackPixel, &attributes);
+        XSetTransientForHint(d, w, owner);
+        XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dialog), 1);
+        XStoreName(d, w, "Tumbalo");
+        const Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+        XSync(d, False);
+        XMapWindow(d, w);
+        XFlush(d);
+        const auto asked = Clock::now();
+        XEvent event;
+        bool seen = false;
+        for (auto deadline = later(asked, StartDeadline); !seen && watcher.next(event, deadline);) {
+            if (const auto* notify = watcher.damaged(event); notify && notify->damage == damage) {
+                mapped.values.push_back(msBetween(asked, Clock::now()));
+                seen = true;
+            }
+        }
+        if (!seen)
+            throw std::runtime_error("the window manager did not map a plain window within " +
+                                     std::to_string(int(StartDeadline)) + " s");
+        XDamageDestroy(d, damage);
+        XWithdrawWindow(d, w, DefaultScreen(d));
+        XDestroyWindow(d, w);
+        XSync(d, False);
+        watcher.idleUntil(later(Clock::now(), 0.5));
+    }
+}
+
 void measureAbout(e2e::Desktop& desktop, Watcher& watcher, const Subject& die,
                   const DieReader& reader, std::pair<int, int> button, const Options& options,
-                  Series& first, Series& afterFirst) {
+                  Series& first, Series& afterFirst, Series& plain) {
     Display* d = watcher.display();
     for (int run = 0; run < options.aboutRuns; ++run) {
         std::cerr << "bench: the About dialog (" << run + 1 << " of " << options.aboutRuns << ")\n";
@@ -944,6 +989,7 @@ void measureAbout(e2e::Desktop& desktop, Watcher& watcher, const Subject& die,
         for (const auto& [damage, window] : damages)
             XDamageDestroy(d, damage);
         XSync(d, False);
+        measurePlainDialog(watcher, s.window, options.aboutLater, plain);
     }
 }
 
@@ -1028,9 +1074,9 @@ void run(const Options& options, int table) {
         }
     }
 
-    Series aboutFirst, aboutLater;
+    Series aboutFirst, aboutLater, plainDialog;
     measureAbout(desktop, watcher, subjects[0], die, readMiddle(options.layout, "imageInfo"),
-                 options, aboutFirst, aboutLater);
+                 options, aboutFirst, aboutLater, plainDialog);
 
     // The die alone, with the keyboard focus, for the rolls.
     std::cerr << "bench: " << options.rolls << " rolls\n";
@@ -1207,9 +1253,15 @@ void run(const Options& options, int table) {
         dieRow("About dialog, first opening (ms)", cell(aboutFirst, 1),
                "click on its button (XTest) to the dialog's last damage before " +
                    number(Quiet * 1000, 0) + " ms without one, " + starts);
-        dieRow("About dialog, later openings (ms)", cell(aboutLater, 1),
+        dieRow("About dialog, later openings (ms)",
+               cell(aboutLater, 1) + "; " + ratio(aboutLater.median(), plainDialog.median()) +
+                   " the plain window's",
                "the same, the " + std::to_string(options.aboutLater) +
                    " openings after the first of each of the " + starts);
+        dieRow("a plain dialog window mapped by the window manager (ms)", cell(plainDialog, 1),
+               "the window manager's share of an opening: a decorated window of the dialog's "
+               "size and kind, from its map request to the server's fill of its background, " +
+                   std::to_string(options.aboutLater) + " after each start");
     }
     const std::string rolls = std::to_string(options.rolls) + " rolls";
     dieRow("reveal latency, median (ms)", vsTarget(latency.median()),
