@@ -47,6 +47,7 @@ void TForm::load() {
         design_ = Design{pixelsPerInch_, textHeight_,    clientWidth_,
                          clientHeight_,  font_.height(), shape_};
         scaleTo(application_.platform().pixelsPerInch());
+        loaded(); // after every object in it
     }
     handled(this, [this] {
         if (OnCreate)

@@ -316,6 +316,10 @@ public:
 
     // Width and cell height of one line of text.
     virtual Size textExtent(std::string_view text, const Font& font) const = 0;
+    // A hint that text is likely to be measured or drawn soon (the pointer
+    // rests on what opens a window with text): a backend may get its fonts
+    // ready meanwhile, without the caller waiting for it.
+    virtual void prepareText() {}
     // Hands a target (a web address, a mailto: address) to the desktop shell;
     // does not wait and reports nothing to the caller (the backend tells the
     // user on standard error when the shell cannot take it).

@@ -185,6 +185,7 @@ public:
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
+    void prepareText() override { ++textPreparations_; }
     void openTarget(std::string_view target) override { targets_.emplace_back(target); }
     std::vector<Rect> monitors() const override { return monitors_; }
     std::vector<Rect> workAreas() const override { return workAreas_.value_or(monitors_); }
@@ -215,6 +216,9 @@ public:
     // Timers: while refused, startTimer() returns 0.
     void refuseTimers(bool refuse) { refuseTimers_ = refuse; }
     std::size_t runningTimers() const { return timers_.size(); }
+
+    // How many times the program hinted that text comes soon.
+    int textPreparations() const { return textPreparations_; }
 
     // Pictures made so far, and those still alive.
     int imagesMade() const { return imagesMade_; }
@@ -350,6 +354,7 @@ private:
     std::vector<NullWindow*> windows_;
     std::vector<NullImage*> images_;
     int imagesMade_ = 0;
+    int textPreparations_ = 0;
     std::vector<NullWindow*> stacking_;
     NullWindow* active_ = nullptr;
     NullWindow* capture_ = nullptr;

@@ -60,6 +60,7 @@ struct OpenFont {
 // (FontLibrary.cpp); a NoFontError when they cannot be loaded.
 #define TUMBALO_FONT_FUNCTIONS(X)                                                                  \
     X(XftFontMatch)                                                                                \
+    X(FcInit)                                                                                      \
     X(XftFontOpenPattern)                                                                          \
     X(XftFontClose)                                                                                \
     X(XftLockFace)                                                                                 \
@@ -83,7 +84,11 @@ struct FontLibrary {
     TUMBALO_FONT_FUNCTIONS(TUMBALO_SLOT)
 #undef TUMBALO_SLOT
 };
+// Loaded on first use; prepareFontLibrary() starts loading it (and
+// fontconfig's configuration) on a thread of its own, which that first use
+// then waits for.
 const FontLibrary& fontLibrary();
+void prepareFontLibrary();
 
 // How long a shown window's first paint holds the timers and the window
 // manager's reports back at most (a window the window manager never maps
@@ -135,6 +140,7 @@ public:
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
+    void prepareText() override { prepareFontLibrary(); }
     void openTarget(std::string_view target) override;
     std::vector<Rect> monitors() const override;
     std::vector<Rect> workAreas() const override;

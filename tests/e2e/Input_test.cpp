@@ -384,6 +384,26 @@ TEST_F(Input, ThePointerIsTheHandOverTheRollPictureAndTheArrowOverAPipAndTheSkin
     }
 }
 
+// The die shows no text, and maps no font library; the pointer resting on
+// the information button has them loaded (with fontconfig's configuration)
+// before the click that opens the dialog.
+TEST_F(Input, ThePointerOnTheInformationButtonLoadsTheFontLibrariesBeforeAnyClick) {
+    const std::string maps = "/proc/" + std::to_string(program_->pid()) + "/maps";
+    auto fontconfigMapped = [&] {
+        std::ifstream in(maps);
+        const std::string all{std::istreambuf_iterator<char>(in), {}};
+        return all.find("libfontconfig") != std::string::npos;
+    };
+    for (const Point at : {Skin, RollPicture}) {
+        pointAt(at);
+        ASSERT_TRUE(e2e::waitUntil(
+            [&] { return desktop().cursorName() == (at == RollPicture ? "hand2" : "left_ptr"); }));
+    }
+    EXPECT_FALSE(fontconfigMapped()) << "with no text shown";
+    pointAt(InfoArea);
+    EXPECT_TRUE(e2e::waitUntil(fontconfigMapped)) << "with the pointer on the button";
+}
+
 TEST_F(Input, TheDieWindowTellsTheWindowManagerItsNameClassIconAndFixedFramelessSize) {
     std::string type;
     EXPECT_EQ(desktop().textProperty(window_, "_NET_WM_NAME", &type), "Tumbalo");

@@ -730,4 +730,21 @@ TEST(AboutDialog, MeasuresItsLabelsOnlyWhenFirstShownAndThenOnce) {
     }
 }
 
+// The pointer resting on the About button hints that text comes soon, so
+// that a backend can ready its fonts before the click; moving over the rest
+// of the ball does not, and the hint itself measures nothing.
+TEST(AboutDialog, ThePointerOnItsButtonHintsThatTextComesAndMeasuresNothing) {
+    Program program;
+    NullWindow& die = program.dieWindow();
+    for (const platform::Point at : {diewindow::Skin, diewindow::RollPicture, diewindow::CloseArea})
+        program.system.moveMouse(die, at);
+    program.system.runUntilIdle();
+    EXPECT_EQ(program.system.textPreparations(), 0);
+    program.system.moveMouse(die, diewindow::InfoArea);
+    program.system.runUntilIdle();
+    EXPECT_GE(program.system.textPreparations(), 1);
+    EXPECT_EQ(program.system.measured().size(), 0u);
+    EXPECT_FALSE(AboutForm->Visible);
+}
+
 } // namespace

@@ -41,6 +41,7 @@ public:
 
 protected:
     void declare(forms::Declarations& d) override;
+    void loaded() override;
 
 private:
     forms::TImage* pip(int slot) const;
