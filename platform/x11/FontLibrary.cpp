@@ -15,7 +15,6 @@
 
 #include <dlfcn.h>
 #include <future>
-#include <optional>
 
 namespace platform::x11 {
 
