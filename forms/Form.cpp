@@ -178,7 +178,11 @@ void TForm::setVisible(bool visible) {
 }
 
 void TForm::setWindowState(TWindowState state) {
-    if (state == windowState_)
+    // A minimise asked for again is asked of the window again: the window
+    // system may have restored the window already and told the form only
+    // after the input that asks (X11 reads such changes back once no event
+    // waits).
+    if (state == windowState_ && state != wsMinimized)
         return;
     windowState_ = state;
     if (!window_ || !window_->visible())
