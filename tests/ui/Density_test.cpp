@@ -199,6 +199,16 @@ DialogShown aboutDialogShownAt(int pixelsPerInch) {
     return shownAboutDialog(program);
 }
 
+// Every pixel the same; the count of those that differ, where some do.
+void expectSamePixels(const std::vector<platform::Colour>& actual,
+                      const std::vector<platform::Colour>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        differing += actual[i] != expected[i];
+    EXPECT_EQ(differing, 0);
+}
+
 void expectSameDialog(const DialogShown& actual, const DialogShown& expected) {
     ASSERT_EQ(actual.dialog.controls.size(), expected.dialog.controls.size());
     for (std::size_t i = 0; i < expected.dialog.controls.size(); ++i) {
@@ -212,22 +222,14 @@ void expectSameDialog(const DialogShown& actual, const DialogShown& expected) {
     EXPECT_EQ(actual.dialog.textHeight, expected.dialog.textHeight);
     EXPECT_EQ(actual.iconWidth, expected.iconWidth);
     EXPECT_EQ(actual.glyph, expected.glyph);
-    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        differing += actual.pixels[i] != expected.pixels[i];
-    EXPECT_EQ(differing, 0);
+    expectSamePixels(actual.pixels, expected.pixels);
 }
 
 void expectSameDieWindow(const Shown& actual, const Shown& expected) {
     EXPECT_EQ(actual.size, expected.size);
     EXPECT_EQ(actual.shape, expected.shape);
     EXPECT_EQ(actual.pips, expected.pips);
-    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        differing += actual.pixels[i] != expected.pixels[i];
-    EXPECT_EQ(differing, 0);
+    expectSamePixels(actual.pixels, expected.pixels);
 }
 
 TEST(DensityChange, DieWindowMovedTo192AndBackIsTheWindowMadeThere) {
