@@ -5,7 +5,8 @@
 // number of times), a drawing surface lent to a window while it paints,
 // input handed to the window's WindowClient, one event loop that can be
 // entered again (modal dialogs run it from inside a handler), periodic
-// timers, the desktop shell and the monitors.  No type of any operating
+// timers, the desktop shell, the monitors, and what each window holds for
+// assistive technology (describe()).  No type of any operating
 // system appears here.  Each backend (x11/, win32/, null/) implements these
 // classes behind its own factory; app/ picks one.
 //
@@ -33,6 +34,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -176,6 +178,35 @@ public:
     virtual void drawFocusRect(const Rect& rect) = 0;
 };
 
+// What assistive technology (a screen reader, a magnifier) is told of a
+// window's content.  The form layer describes each window as one flat list
+// of elements in reading order; a backend translates it for the desktop's
+// accessibility service (AT-SPI on X11, MSAA on Windows), asks for it only
+// while a reader listens, and asks again when told that it changed.
+enum class AccessibleRole { Label, PushButton, Link };
+
+struct AccessibleElement {
+    AccessibleRole role = AccessibleRole::Label;
+    std::string name; // UTF-8, the words a reader speaks
+    std::string description;
+    std::string target; // a link's target
+    Rect bounds;        // client pixels
+    bool focused = false;
+    bool isDefault = false; // the default push button: Enter clicks it
+    // A polite live region: a reader speaks each new name without the user
+    // moving to it.
+    bool live = false;
+    // The element has one action (a push button's press, a link's click).
+    bool actionable = false;
+};
+
+struct AccessibleWindow {
+    bool dialog = false; // a dialog box; otherwise a plain frame
+    std::vector<AccessibleElement> elements;
+};
+
+enum class AccessibleChange { Name, Focus, Elements };
+
 // What a window tells the form layer.  Points are in client pixels.
 class WindowClient {
 public:
@@ -217,6 +248,14 @@ public:
     // call.  Only where monitors have densities of their own (Windows); the
     // X11 backend, whose desktop names one density for all, never calls it.
     virtual void densityChanged(int pixelsPerInch) = 0;
+    // What the window holds, for assistive technology (asked only while a
+    // reader listens).  The title is the window's own.
+    virtual AccessibleWindow describe() const { return {}; }
+    // A reader invoked the action of element `index` of describe().  The
+    // reader's call has returned before this runs: the backend hands it out
+    // from its loop, as input, so that what the action starts (a modal
+    // dialog's loop) never holds the reader.
+    virtual void accessibleAction(std::size_t /*index*/) {}
 };
 
 struct WindowOptions {
@@ -279,6 +318,10 @@ public:
     virtual void invalidate(const Rect& area) = 0;
     virtual void captureMouse() = 0;
     virtual void releaseMouse() = 0;
+    // What the client's describe() gives has changed: element `index`'s name
+    // (a live region's reader speaks it) or the focus, or the list itself.
+    // Costs nothing while no reader listens.
+    virtual void accessibleChanged(AccessibleChange /*change*/, std::size_t /*index*/) {}
 };
 
 // Told when a timer ticks.
