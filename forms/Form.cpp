@@ -249,33 +249,27 @@ platform::Rect TForm::outerRect() const {
 }
 
 // A form at its designed place that is shown while the form its default
-// monitor names stands on another monitor moves onto that one: the same
-// offset from the monitor's top-left corner, pulled back inside its right
-// and bottom edges.  Without a form to follow the monitors are not asked
-// for (the program's first window, at start-up).
+// monitor names stands on another monitor moves onto that one (Placement.h:
+// followed).  Without a form to follow the monitors are not asked for (the
+// program's first window, at start-up).
 void TForm::placeOnMonitor() {
     if (position_ != poDesigned || defaultMonitor_ == dmDesktop)
         return;
-    const TForm* anchor = nullptr;
+    std::optional<platform::Rect> anchor;
     if (defaultMonitor_ != dmPrimary) {
-        anchor =
+        const TForm* form =
             defaultMonitor_ == dmActiveForm ? application_.activeForm() : application_.mainForm();
-        if (anchor == nullptr || anchor == this || !anchor->visible_)
+        if (form == nullptr || form == this || !form->visible_)
             return;
+        anchor = form->outerRect();
     }
     platform::Platform& system = application_.platform();
-    const std::vector<platform::Rect> monitors = system.monitors();
-    if (monitors.size() < 2)
+    const std::optional<platform::Point> moved =
+        placement::followed(outerRect(), anchor, system.monitors());
+    if (!moved)
         return;
-    const std::size_t target =
-        anchor ? placement::monitorOf(monitors, anchor->outerRect()).value_or(0) : 0;
-    const std::size_t current = placement::monitorOf(monitors, outerRect()).value_or(0);
-    if (monitors[current] == monitors[target])
-        return;
-    const platform::Point moved =
-        placement::movedOnto(outerRect(), monitors[current], monitors[target]);
-    left_ = moved.x;
-    top_ = moved.y;
+    left_ = moved->x;
+    top_ = moved->y;
     const platform::Point kept = placement::keptOnScreen(system, outerRect());
     left_ = kept.x;
     top_ = kept.y;
@@ -283,19 +277,14 @@ void TForm::placeOnMonitor() {
         window_->setPosition({left_, top_});
 }
 
-// The first time it shows, at its designed place or centred on the first
-// monitor, and kept on the screen either way (Placement.h); after that
-// where it was left.
+// The first time it shows, by the rules of Placement.h (firstPlace); after
+// that where it was left.
 void TForm::placeFirst() {
     placed_ = true;
     platform::Platform& system = application_.platform();
-    if (const std::vector<platform::Rect> monitors = system.monitors();
-        position_ == poScreenCenter && !monitors.empty()) {
-        const platform::Point centre = placement::centred({width(), height()}, monitors.front());
-        left_ = centre.x;
-        top_ = centre.y;
-    }
-    const platform::Point kept = placement::keptOnScreen(system, outerRect());
+    const std::vector<platform::Rect> monitors = system.monitors();
+    const platform::Point kept = placement::firstPlace(outerRect(), position_ == poScreenCenter,
+                                                       monitors, system.workAreas());
     // A window already made (shaped before it shows) moves only when it
     // must: a window manager may place a window anew that was moved.
     if (window_ && kept != window_->position())

@@ -80,9 +80,36 @@ std::optional<platform::Rect> workAreaOf(const platform::Platform& system,
     return areas[*monitor];
 }
 
+platform::Point keptOnAreas(const platform::Rect& r, std::span<const platform::Rect> workAreas) {
+    const std::optional<std::size_t> monitor = monitorOf(workAreas, r);
+    return monitor ? keptOn(r, workAreas[*monitor]) : platform::Point{r.left, r.top};
+}
+
 platform::Point keptOnScreen(const platform::Platform& system, const platform::Rect& r) {
-    const std::optional<platform::Rect> area = workAreaOf(system, r);
-    return area ? keptOn(r, *area) : platform::Point{r.left, r.top};
+    return keptOnAreas(r, system.workAreas());
+}
+
+platform::Point firstPlace(const platform::Rect& designed, bool centre,
+                           std::span<const platform::Rect> monitors,
+                           std::span<const platform::Rect> workAreas) {
+    platform::Rect r = designed;
+    if (centre && !monitors.empty()) {
+        const platform::Point at = centred({r.width(), r.height()}, monitors.front());
+        r = {at.x, at.y, at.x + r.width(), at.y + r.height()};
+    }
+    return keptOnAreas(r, workAreas);
+}
+
+std::optional<platform::Point> followed(const platform::Rect& r,
+                                        const std::optional<platform::Rect>& anchor,
+                                        std::span<const platform::Rect> monitors) {
+    if (monitors.size() < 2)
+        return std::nullopt;
+    const std::size_t target = anchor ? monitorOf(monitors, *anchor).value_or(0) : 0;
+    const std::size_t current = monitorOf(monitors, r).value_or(0);
+    if (monitors[current] == monitors[target])
+        return std::nullopt;
+    return movedOnto(r, monitors[current], monitors[target]);
 }
 
 } // namespace forms::placement

@@ -42,7 +42,26 @@ int fittingFactor(platform::Size size, const platform::Rect& area, int wanted);
 // The work area of `r`'s monitor on `system`; no value without monitors.
 std::optional<platform::Rect> workAreaOf(const platform::Platform& system, const platform::Rect& r);
 
+// keptOn() on the work area, among `workAreas`, of `r`'s monitor; `r`'s own
+// corner when there are none.
+platform::Point keptOnAreas(const platform::Rect& r, std::span<const platform::Rect> workAreas);
+
 // keptOn() on the work area of `r`'s monitor.
 platform::Point keptOnScreen(const platform::Platform& system, const platform::Rect& r);
+
+// A form's first place: `designed` (its outer rectangle at its designed
+// place) or, when `centre` and there are monitors, centred on the first
+// one; kept on its work area either way.
+platform::Point firstPlace(const platform::Rect& designed, bool centre,
+                           std::span<const platform::Rect> monitors,
+                           std::span<const platform::Rect> workAreas);
+
+// Where a form at `r` goes to follow the monitor of the form at `anchor`
+// (the first monitor when no form is followed): onto it by movedOnto(); no
+// value when it stands there already or the desktop has one monitor.  The
+// place it goes to is then to be kept on the screen.
+std::optional<platform::Point> followed(const platform::Rect& r,
+                                        const std::optional<platform::Rect>& anchor,
+                                        std::span<const platform::Rect> monitors);
 
 } // namespace forms::placement

@@ -86,6 +86,96 @@ TEST(Placement, TheFittingFactorIsTheLargestUpToTheWantedOneThatFits) {
             << c.area.width() << "x" << c.area.height() << " wanting " << c.wanted;
 }
 
+// A form's first place: designed or centred, then kept on its work area.
+// The work areas: the left monitor less a top panel, the right one less a
+// bottom panel.
+TEST(Placement, TheFirstPlaceIsDesignedOrCentredAndThenKeptOnTheWorkArea) {
+    const std::vector<Rect> areas{{0, 30, 1280, 1024}, {1280, 200, 3200, 1250}};
+    const struct {
+        const char* name;
+        Rect designed;
+        bool centre;
+        std::vector<Rect> monitors, workAreas;
+        Point expected;
+    } cases[] = {
+        {"designed, inside", {100, 100, 300, 250}, false, Monitors, areas, {100, 100}},
+        {"designed, under the panel", {100, 0, 300, 150}, false, Monitors, areas, {100, 30}},
+        {"designed, on the right one's panel",
+         {2000, 1200, 2200, 1280},
+         false,
+         Monitors,
+         areas,
+         {2000, 1170}},
+        {"centred on the first monitor",
+         {2000, 1200, 2200, 1300},
+         true,
+         Monitors,
+         areas,
+         {540, 462}},
+        {"centred, too tall for the work area",
+         {0, 0, 200, 1010},
+         true,
+         Monitors,
+         areas,
+         {540, 30}},
+        {"centred without monitors: designed", {5, 6, 105, 106}, true, {}, {}, {5, 6}},
+        {"without work areas: where it is", {-50, -60, 50, 40}, false, Monitors, {}, {-50, -60}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placement::firstPlace(c.designed, c.centre, c.monitors, c.workAreas), c.expected)
+            << c.name;
+}
+
+// A form following another's monitor: the anchor's monitor, or the first.
+TEST(Placement, AFormFollowsTheMonitorOfTheFormItFollows) {
+    const struct {
+        const char* name;
+        Rect r;
+        std::optional<Rect> anchor;
+        std::vector<Rect> monitors;
+        std::optional<Point> expected;
+    } cases[] = {
+        {"the anchor on the same monitor",
+         {100, 100, 300, 250},
+         Rect{10, 10, 60, 60},
+         Monitors,
+         std::nullopt},
+        {"the anchor on the right one",
+         {100, 100, 300, 250},
+         Rect{1500, 300, 1700, 500},
+         Monitors,
+         Point{1380, 300}},
+        {"the anchor on the left one",
+         {1400, 300, 1600, 500},
+         Rect{10, 10, 60, 60},
+         Monitors,
+         Point{120, 100}},
+        {"no anchor: the first monitor",
+         {1400, 300, 1600, 500},
+         std::nullopt,
+         Monitors,
+         Point{120, 100}},
+        {"no anchor, on the first already",
+         {100, 100, 300, 250},
+         std::nullopt,
+         Monitors,
+         std::nullopt},
+        {"pulled back inside the far edges",
+         {1200, 900, 1280, 1000},
+         Rect{2000, 300, 2100, 400},
+         Monitors,
+         Point{2480, 1100}},
+        {"one monitor",
+         {100, 100, 300, 250},
+         Rect{900, 10, 960, 60},
+         {{0, 0, 1280, 1024}},
+         std::nullopt},
+        {"no monitors", {100, 100, 300, 250}, std::nullopt, {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placement::followed(c.r, c.anchor, c.monitors), c.expected) << c.name;
+}
+
 // A form at its designed place and the stop box over it, on a small screen
 // with a panel along its top: both wholly on the work area.
 TEST_F(FormsTest, AFormAndTheStopBoxAreKeptOnASmallScreensWorkArea) {
