@@ -433,12 +433,7 @@ TControl* TForm::controlAt(platform::Point at) const {
 }
 
 void TForm::ReleaseCapture() {
-    if (scroll_.holding()) {
-        scroll_.release();
-        if (window_)
-            window_->releaseMouse();
-    }
-    router_.releaseCapture();
+    input_.releaseCapture();
 }
 
 void TForm::beginMove(platform::Point at) {
@@ -449,8 +444,8 @@ void TForm::beginMove(platform::Point at) {
 
 // --- what the window tells ----------------------------------------------------
 //
-// Input goes to the scroll bars where they show and take it, and otherwise,
-// moved by the scroll offset, to the router.
+// The mouse goes to the scroll bars or the router (FormInput.h), the keys to
+// the router.
 
 void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
     handled(this, [&] {
@@ -461,42 +456,20 @@ void TForm::paint(platform::Surface& surface, const platform::Rect& area) {
 }
 
 void TForm::mouseMove(platform::Point at, platform::Modifiers modifiers) {
-    if (!enabled_)
-        return;
-    if (scroll_.holding()) {
-        scroll_.drag(at);
-        return;
-    }
-    router_.mouseMove(scroll_.toContent(at), scroll_.view().contains(at), modifiers);
+    input_.mouseMove(at, modifiers);
 }
 
 void TForm::mouseDown(platform::Button button, platform::Point at, platform::Modifiers modifiers,
                       bool twice) {
-    if (!enabled_)
-        return;
-    const bool inView = scroll_.holding() || scroll_.view().contains(at);
-    if (!inView && router_.capture() == nullptr && button == platform::Button::Left &&
-        scroll_.press(at) && window_)
-        window_->captureMouse();
-    router_.mouseDown(button, scroll_.toContent(at), inView, modifiers, twice);
+    input_.mouseDown(button, at, modifiers, twice);
 }
 
 void TForm::mouseUp(platform::Button button, platform::Point at, platform::Modifiers modifiers) {
-    if (!enabled_ || scroll_.holding()) {
-        router_.buttonReleased(button);
-        if (enabled_ && button == platform::Button::Left) {
-            scroll_.release();
-            window_->releaseMouse();
-        }
-        return;
-    }
-    router_.mouseUp(button, scroll_.toContent(at), scroll_.view().contains(at), modifiers);
+    input_.mouseUp(button, at, modifiers);
 }
 
-// No control of this layer has a wheel event: the wheel scrolls the form.
 void TForm::wheel(int clicks, platform::Point, platform::Modifiers) {
-    if (enabled_)
-        scroll_.wheel(clicks);
+    input_.wheel(clicks);
 }
 
 bool TForm::keyDown(platform::Key key, platform::Modifiers modifiers) {

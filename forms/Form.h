@@ -11,6 +11,7 @@
 // - ScrollArea.h: the scroll bars AutoScroll shows, the scroll offset, and
 //   the drawing of the controls moved by it (the form paints its background
 //   in Color, then the scroll area the controls and the bars);
+// - FormInput.h: which of the two, the bars or the router, takes the mouse;
 // - Routing.h: where mouse and keys go (hit test, capture, the clicked
 //   mark, the pointer shape) and the keyboard focus with the tab order.
 //
@@ -21,6 +22,7 @@
 #pragma once
 
 #include "forms/Controls.h"
+#include "forms/FormInput.h"
 #include "forms/Routing.h"
 #include "forms/ScrollArea.h"
 
@@ -231,6 +233,7 @@ private:
         Invalidate();
     }};
     InputRouter router_{*this};
+    FormInput input_{*this, scroll_, router_};
     bool autoScroll_ = true;
 
     int left_ = 0;

@@ -10,8 +10,8 @@
 //   OnDblClick and raises the press marked ssDouble, with no clicked mark.
 //   Right and middle buttons take no capture: each event goes to the control
 //   under the point.  The pointer shape is that of the control under the
-//   pointer.  Points come in as the controls' places have them (the form's
-//   scroll area moves them by its offset first); a point the scroll bars
+//   pointer.  Points come in as the controls' places have them (FormInput.h
+//   moves them by the scroll offset first); a point the scroll bars
 //   cover reaches a control only while it holds the capture.
 // - keys: Tab and Shift+Tab move the focus along the tab order.  Every other
 //   key goes to the focused control first; Enter and Escape without
