@@ -76,6 +76,41 @@ bool TApplication::runModal(platform::Window& window, const std::function<bool()
     return !quitTaken();
 }
 
+// The form hides before the scope gives the others back (and the
+// activation, unless it went elsewhere meanwhile).  A handler inside the
+// loop may destroy the form: the loop then ends there, with mrCancel, and
+// nothing of the form is touched again.
+TModalResult TApplication::showModal(TForm& form) {
+    if (form.modal_ || form.visible_)
+        throw Exception("Cannot make a visible window modal");
+    platform::Window& window = form.ensureWindow();
+    ModalScope scope(*this, &form);
+    const Weak<TForm> self(&form);
+    form.modal_ = true;
+    form.modalResult_ = mrNone;
+    window.setModal(true);
+    struct Unwind {
+        const Weak<TForm>& form;
+        platform::Window& window;
+        ~Unwind() {
+            if (TForm* shown = form.get()) {
+                shown->Hide();
+                window.setModal(false);
+                shown->modal_ = false;
+            }
+        }
+    } unwind{self, window};
+    form.Show();
+    const bool goesOn =
+        runModal(window, [&] { return !self || form.modalResult_ != mrNone || terminated_; });
+    if (!self)
+        return mrCancel;
+    if (!goesOn || terminated_)
+        form.modalResult_ = mrCancel;
+    scope.giveActivationBack(activeForm_ == &form);
+    return form.modalResult_;
+}
+
 TApplication::ModalScope::ModalScope(TApplication& application, const TForm* modal)
     : application_(application), previousActive_(application.activeForm_),
       unwinding_(std::uncaught_exceptions()) {

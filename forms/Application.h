@@ -68,6 +68,9 @@ public:
     // Returns false, at once, when the quit is taken during it (here or in
     // a loop nested in it): the application is terminating.
     bool runModal(platform::Window& window, const std::function<bool()>& done);
+    // TForm::ShowModal: runs `form` modally in a ModalScope of its own,
+    // until its ModalResult is set or the application terminates.
+    TModalResult showModal(TForm& form);
 
     // What a modal window changes for the application's other windows, for
     // as long as the scope lives: on entry every press in progress ends, and

@@ -327,40 +327,8 @@ void TForm::Close() {
         Hide();
 }
 
-// The form hides before the scope gives the others back (and the
-// activation, unless it went elsewhere meanwhile).  A handler inside the
-// loop may destroy the form: the loop then ends there, with mrCancel, and
-// nothing of the form is touched again.
 TModalResult TForm::ShowModal() {
-    if (modal_ || visible_)
-        throw Exception("Cannot make a visible window modal");
-    platform::Window& window = ensureWindow();
-    TApplication& application = application_;
-    TApplication::ModalScope scope(application, this);
-    const Weak<TForm> self(this);
-    modal_ = true;
-    modalResult_ = mrNone;
-    window.setModal(true);
-    struct Unwind {
-        const Weak<TForm>& form;
-        platform::Window& window;
-        ~Unwind() {
-            if (TForm* shown = form.get()) {
-                shown->Hide();
-                window.setModal(false);
-                shown->modal_ = false;
-            }
-        }
-    } unwind{self, window};
-    Show();
-    const bool goesOn = application.runModal(
-        window, [&] { return !self || modalResult_ != mrNone || application.terminated(); });
-    if (!self)
-        return mrCancel;
-    if (!goesOn || application.terminated())
-        modalResult_ = mrCancel;
-    scope.giveActivationBack(application.activeForm() == this);
-    return modalResult_;
+    return application_.showModal(*this);
 }
 
 void TForm::Invalidate() {

@@ -196,6 +196,8 @@ protected:
     virtual void declare(Declarations& declarations);
 
 private:
+    friend class TApplication; // its showModal() runs the modal protocol
+
     platform::Window& ensureWindow();
     platform::Edges designedFrame() const;
     platform::Rect outerRect() const;
