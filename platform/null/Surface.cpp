@@ -1,7 +1,8 @@
 #include "platform/null/Surface.h"
 
+#include "platform/Line.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace platform::null {
@@ -63,25 +64,7 @@ void NullSurface::drawImage(const Image& image, Point at) {
 }
 
 void NullSurface::drawLine(Point from, Point to, Colour colour) {
-    const int dx = std::abs(to.x - from.x);
-    const int dy = -std::abs(to.y - from.y);
-    const int sx = from.x < to.x ? 1 : -1;
-    const int sy = from.y < to.y ? 1 : -1;
-    int error = dx + dy;
-    for (Point p = from;;) {
-        put(p.x, p.y, colour);
-        if (p == to)
-            return;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            p.x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            p.y += sy;
-        }
-    }
+    rasterizeLine(from, to, [&](int x, int y) { put(x, y, colour); });
 }
 
 void NullSurface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {

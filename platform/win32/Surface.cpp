@@ -9,9 +9,9 @@
 // Text and the focus rectangle are GDI's, drawn into the same buffer
 // through its memory DC with the same clip selected.  GdiFlush comes
 // before memory is touched after GDI drew, since GDI may batch.
+#include "platform/Line.h"
 #include "platform/win32/Internal.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace platform::win32 {
@@ -95,29 +95,11 @@ void Win32Surface::plot(int x, int y, Colour colour) {
         bits_[std::size_t(y) * std::size_t(size_.width) + std::size_t(x)] = colour & 0xffffff;
 }
 
-// Bresenham's line, both ends included.
 void Win32Surface::drawLine(Point from, Point to, Colour colour) {
     if (clip_.empty())
         return;
     GdiFlush();
-    int x = from.x, y = from.y;
-    const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
-    const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        plot(x, y, colour);
-        if (x == to.x && y == to.y)
-            break;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    rasterizeLine(from, to, [&](int x, int y) { plot(x, y, colour); });
 }
 
 void Win32Surface::drawText(Point at, std::string_view text, const Font& font, Colour colour) {
