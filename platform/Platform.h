@@ -123,9 +123,6 @@ public:
     virtual const Platform* owner() const = 0;
 };
 
-// A font by family, as fontconfig or the system names it.  A negative
-// pixelHeight is the character height without internal leading, a positive
-// one the cell height (ascent plus descent).
 // Thrown by a call that measures or draws text when the window system can
 // give no font at all, not even a fallback: no text can be shown, so not
 // even an error box.
@@ -134,6 +131,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A font by family, as fontconfig or the system names it.  A negative
+// pixelHeight is the character height without internal leading, a positive
+// one the cell height (ascent plus descent).
 struct Font {
     std::string family;
     int pixelHeight = -11;

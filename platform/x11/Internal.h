@@ -252,7 +252,9 @@ private:
     };
     mutable std::optional<DesktopLayout> layout_;
     const DesktopLayout& desktopLayout() const;
-    void prefetchDesktopLayout();
+    // Asks for RandR's extension data, which desktopLayout() needs first, so
+    // that it comes with the round trips of the start.
+    void prefetchRandrData();
     GC pictureGc_ = nullptr;
     Time lastInputTime_ = CurrentTime;
     Press lastPress_;
@@ -414,10 +416,6 @@ private:
         int pointerX = 0, pointerY = 0; // root, at the start
         Point windowAt;                 // frame, at the start
     } move_;
-    // The button of a move asked of the window manager and not known to be
-    // over (0: none).  Its release reaching us means the window manager
-    // never took the pointer, or has let it go: any move it has yet to
-    // start is cancelled.
     // What the window manager changed, to read back and report after the
     // repaints (reportWindowManagerChanges()); a place a notice gave, on the
     // root, before the frame is taken off.
@@ -426,6 +424,10 @@ private:
     std::optional<Point> placeKnown_;
     // Until the window is first shown, its place is where it was put.
     std::optional<Point> ownPlace_;
+    // The button of a move asked of the window manager and not known to be
+    // over (0: none).  Its release reaching us means the window manager
+    // never took the pointer, or has let it go: any move it has yet to
+    // start is cancelled.
     unsigned requestedMoveButton_ = 0;
     // The client area's place on the root at the press being handled.
     std::optional<Point> pressOrigin_;

@@ -33,7 +33,7 @@ std::vector<std::uint32_t> items(xcb_connection_t* connection, xcb_get_property_
 
 } // namespace
 
-void X11Platform::prefetchDesktopLayout() {
+void X11Platform::prefetchRandrData() {
     xcb_prefetch_extension_data(xcb_, &xcb_randr_id);
 }
 

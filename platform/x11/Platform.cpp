@@ -211,7 +211,7 @@ X11Platform::X11Platform() {
     // spoken through XCB, which needs no version query of its own (nor
     // Xlib's extension library's generic-event query).
     xcb_prefetch_extension_data(xcb_, &xcb_shape_id);
-    prefetchDesktopLayout();
+    prefetchRandrData();
     // The atoms too (with the window manager's selection of this screen),
     // collected once RENDER has answered.
     const std::string selection = "WM_S" + std::to_string(DefaultScreen(display_));
