@@ -125,10 +125,10 @@ TApplication::ModalScope::ModalScope(TApplication& application, const TForm* mod
 
 TApplication::ModalScope::~ModalScope() {
     for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it)
-        if (application_.liveForm(*it))
-            (*it)->setWindowEnabled(true);
-    TForm* previous = previousActive_;
-    if (giveBack_ && std::uncaught_exceptions() == unwinding_ && application_.liveForm(previous) &&
+        if (TForm* form = it->get())
+            form->setWindowEnabled(true);
+    TForm* previous = previousActive_.get();
+    if (giveBack_ && std::uncaught_exceptions() == unwinding_ && previous != nullptr &&
         previous->window() && previous->visible())
         previous->window()->activate();
 }
@@ -154,10 +154,6 @@ void TApplication::ShowException(const std::exception& error) {
 void TApplication::cancelCaptures() {
     for (TForm* form : forms_)
         form->ReleaseCapture();
-}
-
-bool TApplication::liveForm(const TForm* form) const {
-    return form != nullptr && std::find(forms_.begin(), forms_.end(), form) != forms_.end();
 }
 
 void TApplication::formCreated(TForm& form) {

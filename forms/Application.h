@@ -87,8 +87,10 @@ public:
 
     private:
         TApplication& application_;
-        std::vector<TForm*> disabled_;
-        TForm* previousActive_;
+        // Held as Weak references: a form may go meanwhile, and another
+        // take its place in memory.
+        std::vector<Weak<TForm>> disabled_;
+        Weak<TForm> previousActive_;
         int unwinding_; // errors in flight on entry
         bool giveBack_ = true;
     };
@@ -116,7 +118,6 @@ public:
 
 private:
     void cancelCaptures();
-    bool liveForm(const TForm* form) const;
 
     platform::Platform& platform_;
     std::string title_;

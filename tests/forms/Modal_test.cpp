@@ -3,6 +3,9 @@
 
 #include "FormsFixture.h"
 
+#include <cstddef>
+#include <memory>
+
 namespace formstest {
 namespace {
 
@@ -138,6 +141,33 @@ TEST_F(Modal, ADialogDestroyedInsideItsOwnLoopEndsItWithCancel) {
     // A press on the main form now goes to it, not to a modal window gone.
     null.click(main, {5, 5});
     null.runUntilIdle();
+}
+
+// The form active before the dialog goes while the dialog is up, and a new
+// one is made in the very memory it had: the new one is not the one the
+// activation goes back to, nor one of those the dialog disabled.
+TEST_F(Modal, AFormMadeWhereAFormThatWentWasIsNotTakenForIt) {
+    alignas(TDialog) std::byte storage[sizeof(TDialog)];
+    auto* before = new (storage) TDialog(&app);
+    before->Show();
+    null.runUntilIdle();
+    ASSERT_EQ(app.activeForm(), before);
+    forms::TForm* after = nullptr;
+    null.after(10, [&] {
+        std::destroy_at(before);
+        after = new (storage) TDialog(&app);
+        after->Show();
+        after->setWindowEnabled(false); // by the program, for its own reasons
+        dialog->window()->activate();
+    });
+    null.after(20, [&] { dialog->ModalResult = forms::mrOk; });
+    EXPECT_EQ(dialog->ShowModal(), forms::mrOk);
+    null.runUntilIdle();
+    ASSERT_EQ(static_cast<void*>(after), static_cast<void*>(storage));
+    EXPECT_NE(null.activeWindow(), &windowOf(*after));
+    EXPECT_FALSE(windowOf(*after).enabled());
+    EXPECT_TRUE(windowOf(*form).enabled());
+    std::destroy_at(after);
 }
 
 TEST_F(Modal, AVisibleFormCannotBeShownModally) {
