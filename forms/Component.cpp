@@ -21,6 +21,7 @@ void TComponent::destroyComponents() {
         TComponent* last = components_.back();
         components_.pop_back();
         last->owner_ = nullptr;
+        last->destroying();
         delete last;
     }
 }

@@ -10,15 +10,21 @@
 // component carries a liveness flag that its destruction clears first, and
 // Weak<T> refers to a component through it: whoever runs a handler and
 // wants to go on with the same object afterwards holds a Weak and checks it
-// once the handler returns.
+// once the handler returns.  An owner clears the flag of each component
+// before it deletes it, so that none is handed out while its own (most
+// derived) destructor runs; a class deleted by hand whose destructor does
+// more than free memory calls destroying() first.  Debug builds check that
+// no Weak hands out a component whose derived part is gone already.
 #pragma once
 
 #include "forms/Property.h"
 
+#include <cassert>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace forms {
@@ -80,22 +86,47 @@ template <class T> class Weak {
 public:
     Weak() = default;
     Weak(T* object) : object_(object) { // NOLINT: converts like a pointer
-        if (object_ != nullptr)
+        if (object_ != nullptr) {
             alive_ = object_->liveness();
+#ifndef NDEBUG
+            type_ = &typeid(*object_);
+#endif
+        }
     }
 
-    T* get() const { return alive_ && *alive_ ? object_ : nullptr; }
-    T* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    T* get() const {
+        if (!alive_ || !*alive_)
+            return nullptr;
+#ifndef NDEBUG
+        assert(typeid(*object_) == *type_ &&
+               "a component half destroyed: its class's destructor calls destroying() first");
+#endif
+        return object_;
+    }
+    T* operator->() const {
+        return get();
+    }
+    explicit operator bool() const {
+        return get() != nullptr;
+    }
     // Whether it was made from `object`, live or not (for the component's
     // own teardown, when get() is already null).
-    bool refersTo(const T* object) const { return object_ != nullptr && object_ == object; }
-    void reset() { *this = Weak(); }
-    friend bool operator==(const Weak& weak, const T* object) { return weak.get() == object; }
+    bool refersTo(const T* object) const {
+        return object_ != nullptr && object_ == object;
+    }
+    void reset() {
+        *this = Weak();
+    }
+    friend bool operator==(const Weak& weak, const T* object) {
+        return weak.get() == object;
+    }
 
 private:
     T* object_ = nullptr;
     std::shared_ptr<const bool> alive_;
+#ifndef NDEBUG
+    const std::type_info* type_ = nullptr; // the class it was made as
+#endif
 };
 
 } // namespace forms
