@@ -54,10 +54,10 @@ public:
     // of any other kind does not compile).
     template <class C, class... Args>
     void handler(std::string name, C* object, void (C::*method)(TObject*, Args...)) {
-        using Event = std::function<void(TObject*, Args...)>;
+        using Bound = Event<void(TObject*, Args...)>;
         handlers_.emplace_back(
             std::move(name),
-            Handler(std::in_place_type<Event>, [object, method](TObject* sender, Args... args) {
+            Handler(std::in_place_type<Bound>, [object, method](TObject* sender, Args... args) {
                 (object->*method)(sender, std::forward<Args>(args)...);
             }));
     }

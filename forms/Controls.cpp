@@ -112,9 +112,10 @@ void TControl::Invalidate() {
 
 void TControl::paint(platform::Surface&) {}
 
-// A handler may destroy the control, and with it the handler itself: it is
-// called in place (no copy per event) and nothing here touches either after
-// it; the router checks the control before it goes on (Routing.h).
+// A handler may destroy the control, and with it its event: the call keeps
+// the handler alive (Types.h: Event), nothing here touches the control
+// after it, and the router checks the control before it goes on
+// (Routing.h).
 void TControl::mouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);

@@ -45,11 +45,10 @@ void TTimer::stop() {
 }
 
 void TTimer::tick() {
-    // A copy, since the handler may rebind OnTimer or destroy the timer.
-    const TNotifyEvent handler = onTimer_;
+    // The handler may rebind OnTimer or destroy the timer (Types.h: Event).
     try {
-        if (handler)
-            handler(this);
+        if (onTimer_)
+            onTimer_(this);
     } catch (const std::exception&) {
         Application->HandleException(this);
     }

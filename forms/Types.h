@@ -7,9 +7,13 @@
 
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace forms {
 
@@ -65,11 +69,45 @@ inline constexpr TColor clWindow = 0xFFFFFF;
 inline constexpr TColor clWindowText = 0x000000;
 inline constexpr TColor clWindowFrame = 0x646464;
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+// An event's handler: none, or a function made from any callable.  A
+// handler may rebind or clear the very event it runs for, or destroy the
+// object that holds the event: every call shares the function with the
+// event, so the function and what it holds live until the call returns.
+// That is the rule for every event of the layer; whoever fires one calls it
+// in place.
+template <class Signature> class Event;
+template <class... Args> class Event<void(Args...)> {
+public:
+    using Function = std::function<void(Args...)>;
+
+    Event() = default;
+    Event(std::nullptr_t) {} // NOLINT: converts like a pointer
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Event> && std::is_invocable_v<F&, Args...>)
+        Event(F&& function) { // NOLINT: converts like std::function
+        if constexpr (std::is_constructible_v<bool, F&>)
+            if (!static_cast<bool>(function))
+                return;
+        function_ = std::make_shared<const Function>(std::forward<F>(function));
+    }
+
+    explicit operator bool() const { return function_ != nullptr; }
+    void operator()(Args... args) const {
+        const std::shared_ptr<const Function> running = function_;
+        if (!running)
+            throw std::bad_function_call();
+        (*running)(std::forward<Args>(args)...);
+    }
+
+private:
+    std::shared_ptr<const Function> function_;
+};
+
+using TNotifyEvent = Event<void(TObject* Sender)>;
 using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+    Event<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = Event<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyPressEvent = Event<void(TObject* Sender, char32_t& Key)>;
 
 class Exception : public std::runtime_error {
 public:

@@ -4,6 +4,7 @@
 #include "FormsFixture.h"
 
 #include <functional>
+#include <memory>
 
 namespace formstest {
 namespace {
@@ -47,6 +48,89 @@ TEST_F(FormsTest, AWeakGivesNothingForAComponentWhileItsOwnDestructorRuns) {
         const void* seen = &c;
         c.makeAndDelete(&seen);
         EXPECT_EQ(seen, nullptr) << c.name;
+    }
+}
+
+// A handler that does away with its own event (by `clear`: rebinding it,
+// or destroying what holds it) and then looks whether what it holds is
+// still whole.
+struct SelfClearing {
+    std::shared_ptr<int> held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    bool wholeAfterClearing = false;
+    bool ran = false;
+
+    template <class... A> std::function<void(A...)> handler(std::function<void()> clear) {
+        return [held = held, clear = std::move(clear), self = this](A...) {
+            // Taken out first: the closure may be gone once `clear` returns.
+            SelfClearing* const s = self;
+            const std::function<void()> doAway = clear;
+            doAway();
+            s->ran = true;
+            s->wholeAfterClearing = !s->watch.expired();
+        };
+    }
+};
+
+TEST_F(FormsTest, AHandlerThatDoesAwayWithItsOwnEventRunsToItsEndWhole) {
+    app.CreateForm(form);
+    form->ClientWidth = 40;
+    form->ClientHeight = 40;
+    auto* image = new forms::TImage(form);
+    image->setBounds(0, 0, 20, 20);
+    image->Parent = form;
+    auto* timer = new forms::TTimer(form);
+    timer->Interval = 10;
+    form->Show();
+    null.runUntilIdle();
+    NullWindow& window = windowOf(*form);
+    using forms::TObject;
+    const struct {
+        const char* name;
+        std::function<void(SelfClearing&)> bindAndFire;
+    } cases[] = {
+        {"a click rebinding OnClick",
+         [&](SelfClearing& s) {
+             image->OnClick = s.handler<TObject*>([&] { image->OnClick = nullptr; });
+             s.held.reset();
+             null.click(window, {5, 5});
+         }},
+        {"a move rebinding OnMouseMove",
+         [&](SelfClearing& s) {
+             image->OnMouseMove = s.handler<TObject*, forms::TShiftState, int, int>(
+                 [&] { image->OnMouseMove = nullptr; });
+             s.held.reset();
+             null.moveMouse(window, {6, 6});
+         }},
+        {"a key rebinding OnKeyPress",
+         [&](SelfClearing& s) {
+             form->OnKeyPress = s.handler<TObject*, char32_t&>([&] { form->OnKeyPress = nullptr; });
+             s.held.reset();
+             null.type(platform::Key::Other, U'a');
+         }},
+        {"a tick rebinding OnTimer",
+         [&](SelfClearing& s) {
+             timer->OnTimer = s.handler<TObject*>([&] { timer->OnTimer = nullptr; });
+             s.held.reset();
+             null.advance(20);
+         }},
+        {"a click destroying its control",
+         [&](SelfClearing& s) {
+             image->OnClick = s.handler<TObject*>([&] {
+                 delete image;
+                 image = nullptr;
+             });
+             s.held.reset();
+             null.click(window, {5, 5});
+         }},
+    };
+    for (const auto& c : cases) {
+        SelfClearing s;
+        c.bindAndFire(s);
+        null.runUntilIdle();
+        EXPECT_TRUE(s.ran) << c.name;
+        EXPECT_TRUE(s.wholeAfterClearing) << c.name;
+        EXPECT_TRUE(s.watch.expired()) << c.name << ": the handler is gone afterwards";
     }
 }
 
