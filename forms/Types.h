@@ -103,6 +103,17 @@ private:
     std::shared_ptr<const Function> function_;
 };
 
+// `event` as it stands (a handler its layout bound, say), then `then`, each
+// with the same arguments: a handler added in code without taking the
+// place of one bound before.
+template <class... Args, class F> Event<void(Args...)> chained(Event<void(Args...)> event, F then) {
+    return [event = std::move(event), then = std::move(then)](Args... args) {
+        if (event)
+            event(args...);
+        then(args...);
+    };
+}
+
 using TNotifyEvent = Event<void(TObject* Sender)>;
 using TMouseEvent =
     Event<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace formstest {
 namespace {
@@ -132,6 +133,39 @@ TEST_F(FormsTest, AHandlerThatDoesAwayWithItsOwnEventRunsToItsEndWhole) {
         EXPECT_TRUE(s.wholeAfterClearing) << c.name;
         EXPECT_TRUE(s.watch.expired()) << c.name << ": the handler is gone afterwards";
     }
+}
+
+// A handler added in code after the layout bound one runs after it; the
+// layout's is not lost.
+TEST_F(FormsTest, AHandlerChainedToALayoutsBindingRunsAfterIt) {
+    probe(R"(
+object Probe: TProbeForm
+  ClientWidth = 40
+  ClientHeight = 30
+  object Spot: TImage
+    Width = 10
+    Height = 10
+    OnClick = Clicked
+    OnMouseDown = Down
+  end
+end
+)");
+    forms::TControl& spot = control("Spot");
+    spot.OnClick =
+        forms::chained(spot.OnClick, [this](forms::TObject*) { form->log.push_back("chained"); });
+    spot.OnMouseDown = forms::chained(spot.OnMouseDown, [this](forms::TObject*, forms::TMouseButton,
+                                                               forms::TShiftState, int x, int) {
+        form->log.push_back("chained down " + std::to_string(x));
+    });
+    spot.OnDblClick = forms::chained(
+        spot.OnDblClick, [this](forms::TObject*) { form->log.push_back("chained dblclick"); });
+    form->Show();
+    null.runUntilIdle();
+    null.doubleClick(windowOf(*form), {3, 4});
+    null.runUntilIdle();
+    EXPECT_EQ(form->log, (std::vector<std::string>{"down Spot L 3,4", "chained down 3",
+                                                   "click Spot", "chained", "chained dblclick",
+                                                   "down Spot L 3,4 double", "chained down 3"}));
 }
 
 } // namespace

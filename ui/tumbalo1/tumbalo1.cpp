@@ -7,11 +7,13 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(forms::TComponent* Owner) : TForm(Owner, "tumbalo1.layout") {}
 
 // The pointer on the About button: the dialog's fonts get ready while it
-// rests there, before the click that opens it.
+// rests there, before the click that opens it.  After any handler the
+// layout binds to the button's moves.
 void TMainForm::loaded() {
-    imageInfo->OnMouseMove = [](forms::TObject*, forms::TShiftState, int, int) {
-        forms::Application->platform().prepareText();
-    };
+    imageInfo->OnMouseMove =
+        forms::chained(imageInfo->OnMouseMove, [](forms::TObject*, forms::TShiftState, int, int) {
+            forms::Application->platform().prepareText();
+        });
 }
 
 // The program-wide reference never points at a window that is gone.
