@@ -79,8 +79,16 @@ void TForm::scaleTo(int screen) {
     const std::vector<TControl*> controls = controls_;
     for (TControl* control : controls)
         control->changeScale(scale);
-    clientWidth_ = scale.place(design.clientWidth);
-    setClientHeight(scale.place(design.clientHeight));
+    platform::Size client{scale.place(design.clientWidth), scale.place(design.clientHeight)};
+    // Places that follow the text may outgrow the screen, where the whole
+    // factor of a skin is held to it (Scale.h): such a form is cut down to
+    // its monitor's work area, and its scroll bars show the rest.
+    if (design.textHeight > 0 && screen != design.pixelsPerInch)
+        if (const std::optional<platform::Rect> area =
+                placement::workAreaOf(application_.platform(), outer))
+            client = placement::fittedClient(client, frame, *area);
+    clientWidth_ = client.width;
+    setClientHeight(client.height);
     font_.setHeight(scale.fontHeight(design.fontHeight));
     if (design.shape)
         setShape(enlarged(*design.shape, scale.pictures));

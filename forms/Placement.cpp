@@ -69,6 +69,12 @@ int fittingFactor(platform::Size size, const platform::Rect& area, int wanted) {
     return factor;
 }
 
+platform::Size fittedClient(platform::Size client, const platform::Edges& frame,
+                            const platform::Rect& area) {
+    return {std::clamp(area.width() - frame.left - frame.right, 0, std::max(client.width, 0)),
+            std::clamp(area.height() - frame.top - frame.bottom, 0, std::max(client.height, 0))};
+}
+
 // The work areas stand for their monitors here: one question to the
 // window system fewer, and the same answer but for a window on a panel.
 std::optional<platform::Rect> workAreaOf(const platform::Platform& system,

@@ -39,6 +39,11 @@ platform::Point keptOn(const platform::Rect& r, const platform::Rect& area);
 // fits inside `area`; 1 when none does.
 int fittingFactor(platform::Size size, const platform::Rect& area, int wanted);
 
+// The client size of a window of `client` inside `frame`, cut down where it
+// must be so that the whole window fits inside `area` (never below 0).
+platform::Size fittedClient(platform::Size client, const platform::Edges& frame,
+                            const platform::Rect& area);
+
 // The work area of `r`'s monitor on `system`; no value without monitors.
 std::optional<platform::Rect> workAreaOf(const platform::Platform& system, const platform::Rect& r);
 

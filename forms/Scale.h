@@ -11,7 +11,9 @@
 // that they stay crisp and the shape keeps matching the picture pixel for
 // pixel.  At the designed density nothing changes.  A form whose places
 // follow the whole factor takes the largest one at which it still fits its
-// monitor's work area, so that a very high density leaves it on the screen.
+// monitor's work area, so that a very high density leaves it on the screen;
+// one whose places follow its text is cut down to the work area (TForm),
+// its scroll bars showing the rest.
 #pragma once
 
 #include "forms/Picture.h"

@@ -574,6 +574,47 @@ TEST(AboutDialogAtTwiceTheDensity, OpensScaledAndItsOkButtonClosesItAtItsNewPlac
     EXPECT_EQ(program->waitForExit(), 0);
 }
 
+// At a density far above the screen's room the dialog opens cut down to the
+// screen, wholly on it, and closes on Enter as ever.
+TEST(AboutDialogAtAFarHigherDensity, OpensWhollyOnTheScreen) {
+    const struct {
+        const char* screen;
+        int width, height;
+        int factor; // the die window's, held to the screen
+    } cases[] = {{"1280x1024x24", 1280, 1024, 5}, {"320x240x24", 320, 240, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        e2e::Desktop desktop(true, c.screen);
+        desktop.setResources("Xft.dpi:\t960\n");
+        const std::unique_ptr<e2e::Program> program = desktop.start(TUMBALO_PROGRAM);
+        const unsigned long die = desktop.findWindow(program->pid());
+        ASSERT_NE(die, 0u) << "no die window; stderr: " << program->errors();
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop.viewable(die); }));
+        const auto at = desktop.position(die);
+        desktop.movePointer(at[0] + c.factor * InfoArea.x, at[1] + c.factor * InfoArea.y);
+        desktop.click(1);
+        const unsigned long about = desktop.findOtherWindow(program->pid(), die);
+        ASSERT_NE(about, 0u) << "no About dialog";
+        std::optional<std::array<long, 4>> frame;
+        ASSERT_TRUE(
+            e2e::waitUntil([&] { return (frame = desktop.frameExtents(about)).has_value(); }));
+        const auto [left, right, top, bottom] = *frame;
+        const auto wholly = [&] {
+            const auto place = desktop.position(about);
+            const auto size = desktop.size(about);
+            return place[0] - left >= 0 && place[1] - top >= 0 &&
+                   place[0] + size[0] + right <= c.width && place[1] + size[1] + bottom <= c.height;
+        };
+        EXPECT_TRUE(e2e::waitUntil(wholly))
+            << desktop.position(about)[0] << "," << desktop.position(about)[1] << " "
+            << desktop.size(about)[0] << "x" << desktop.size(about)[1];
+        desktop.key("Return");
+        EXPECT_TRUE(e2e::waitUntil([&] { return !desktop.viewable(about); }));
+        desktop.requestClose(die);
+        EXPECT_EQ(program->waitForExit(), 0);
+    }
+}
+
 // The desktop handler missing, failing or not runnable: each link click says
 // so on standard error with its target, the dialog stays open, the program
 // goes on, and once the dialog is closed the die rolls as ever.

@@ -176,6 +176,29 @@ TEST(Placement, AFormFollowsTheMonitorOfTheFormItFollows) {
         EXPECT_EQ(placement::followed(c.r, c.anchor, c.monitors), c.expected) << c.name;
 }
 
+// A window cut down to a work area: its client area gives way, its frame
+// stays.
+TEST(Placement, AClientAreaIsCutDownSoThatItsWindowFitsTheWorkArea) {
+    const platform::Edges frame{4, 23, 4, 4};
+    const struct {
+        const char* name;
+        platform::Size client;
+        platform::Edges frame;
+        Rect area;
+        platform::Size expected;
+    } cases[] = {
+        {"room enough", {233, 173}, frame, {0, 0, 1280, 994}, {233, 173}},
+        {"just fitting", {1272, 967}, frame, {0, 0, 1280, 994}, {1272, 967}},
+        {"too wide and too tall", {2410, 1790}, frame, {0, 0, 1280, 994}, {1272, 967}},
+        {"too tall only", {300, 1790}, frame, {0, 30, 1280, 1024}, {300, 967}},
+        {"a small screen", {2410, 1790}, frame, {0, 0, 320, 240}, {312, 213}},
+        {"no frame", {500, 500}, {}, {100, 100, 420, 340}, {320, 240}},
+        {"a screen smaller than the frame", {50, 50}, frame, {0, 0, 6, 20}, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placement::fittedClient(c.client, c.frame, c.area), c.expected) << c.name;
+}
+
 // A form at its designed place and the stop box over it, on a small screen
 // with a panel along its top: both wholly on the work area.
 TEST_F(FormsTest, AFormAndTheStopBoxAreKeptOnASmallScreensWorkArea) {

@@ -170,6 +170,72 @@ TEST(AboutDialogDensity, EnlargesItsPicturesByTheWholeFactorOnly) {
     }
 }
 
+// At densities far above the screen's room the dialog is cut down to the
+// work area, as the die window is held to it; its scroll bars bring the
+// rest into view, and the OK button takes its click where it shows.
+TEST(AboutDialogDensity, FitsTheWorkAreaAndScrollsToWhatItCannotShow) {
+    const struct {
+        const char* name;
+        int pixelsPerInch;
+        Rect monitor, workArea;
+        bool cut;
+    } cases[] = {
+        {"960 ppi on 1280x1024 with a panel", 960, {0, 0, 1280, 1024}, {0, 0, 1280, 994}, true},
+        {"960 ppi on 320x240", 960, {0, 0, 320, 240}, {0, 0, 320, 240}, true},
+        {"192 ppi on 1920x1080: room enough", 192, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program(c.pixelsPerInch, {c.monitor}, {c.workArea});
+        AboutForm->Show();
+        program.system.runUntilIdle();
+        platform::null::NullWindow& window = program.system.window(AboutForm->window());
+        const platform::Edges frame = window.frameExtents().value_or(platform::Edges{});
+        const platform::Size client = window.clientSize();
+        const Rect outer{window.position().x, window.position().y,
+                         window.position().x + frame.left + client.width + frame.right,
+                         window.position().y + frame.top + client.height + frame.bottom};
+        EXPECT_EQ(outer.intersection(c.workArea), outer);
+        const forms::ScrollBar& horz = AboutForm->horzScrollBar();
+        const forms::ScrollBar& vert = AboutForm->vertScrollBar();
+        EXPECT_EQ(horz.shown(), c.cut);
+        EXPECT_EQ(vert.shown(), c.cut);
+
+        // Down to the end with the wheel, then rightwards by the bottom
+        // bar's right arrow until the button shows, as the user goes there.
+        for (int turn = 0; vert.shown() && turn < 10000; ++turn) {
+            const int before = vert.position();
+            program.system.wheel(window, -1, {10, 10});
+            program.system.runUntilIdle();
+            if (vert.position() == before)
+                break;
+        }
+        const Rect view{0, 0, vert.shown() ? vert.rect().left : client.width,
+                        horz.shown() ? horz.rect().top : client.height};
+        const Rect ok = AboutForm->buttonOK->boundsRect();
+        const auto okShown = [&] {
+            return Rect{ok.left - horz.position(), ok.top - vert.position(),
+                        ok.right - horz.position(), ok.bottom - vert.position()}
+                .intersection(view);
+        };
+        for (int turn = 0; horz.shown() && okShown().empty() && turn < 10000; ++turn) {
+            const int before = horz.position();
+            const Rect bar = horz.rect();
+            program.system.click(window, {bar.right - forms::ScrollBar::Size / 2,
+                                          bar.top + forms::ScrollBar::Size / 2});
+            program.system.runUntilIdle();
+            if (horz.position() == before)
+                break;
+        }
+        const Rect shown = okShown();
+        ASSERT_FALSE(shown.empty());
+        program.system.click(window,
+                             {(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2});
+        program.system.runUntilIdle();
+        EXPECT_EQ(AboutForm->ModalResult, forms::mrOk);
+    }
+}
+
 // A window that lands on a monitor of another density fits itself to it by
 // the rules it follows at start-up, from its design: moved to 192 pixels per
 // inch and back, each window is, control by control and pixel for pixel,
