@@ -1,6 +1,8 @@
 // The program's message boxes on a private X server with openbox, shown by
 // box_probe: what they ask of the window manager and what it grants them,
-// read back from the server, and their title shown whole in the title bar.
+// read back from the server, and their title shown whole in the title bar,
+// both with the rig's title bar and with openbox's stock bold title font and
+// every button it can draw, which it draws whatever the box asks for.
 //
 // Whether the title shows whole is read off the screen.  Beside the box the
 // test maps a window of its own with the same title, the same requests to
@@ -30,7 +32,17 @@ struct CloseDisplay {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
-class MessageBox : public ::testing::Test {
+// A title bar's layout: the name of a case and openbox's rc file for it
+// (empty: the rig's own).
+struct TitleBarLayout {
+    const char* name;
+    const char* windowManagerConfig;
+};
+void PrintTo(const TitleBarLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class MessageBox : public ::testing::TestWithParam<TitleBarLayout> {
 protected:
     void SetUp() override {
         display_.reset(XOpenDisplay(desktop().display().c_str()));
@@ -46,7 +58,12 @@ protected:
         }
     }
 
-    static e2e::Desktop& desktop() { return e2e::desktop(); }
+    static e2e::Desktop& desktop() {
+        if (*GetParam().windowManagerConfig == '\0')
+            return e2e::desktop();
+        static e2e::Desktop withTheLayout(true, "1280x1024x24", {}, GetParam().windowManagerConfig);
+        return withTheLayout;
+    }
 
     // Starts the probe with `arguments` and waits for its box; `owner` is
     // the window it shows first, if any.
@@ -198,7 +215,7 @@ protected:
     unsigned long reference_ = 0;
 };
 
-TEST_F(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
+TEST_P(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
     showBox({}, false);
     EXPECT_EQ(desktop().textProperty(box_, "_NET_WM_NAME"), "Application Error");
     expectADialogBoxWithACloseButtonAlone();
@@ -208,7 +225,7 @@ TEST_F(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTit
     EXPECT_EQ(probe_->waitForExit(), 0);
 }
 
-TEST_F(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
+TEST_P(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
     for (const char* title : {"Tumbalo", "A program of a longer name than its message"}) {
         SCOPED_TRACE(title);
         showBox({title}, true);
@@ -219,5 +236,11 @@ TEST_F(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWho
         EXPECT_EQ(probe_->waitForExit(), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, MessageBox,
+                         ::testing::Values(TitleBarLayout{"TheRigsTitleBar", ""},
+                                           TitleBarLayout{"EveryButtonAndABoldTitle",
+                                                          TUMBALO_OPENBOX_BUTTONS_RC}),
+                         [](const auto& layout) { return std::string(layout.param.name); });
 
 } // namespace
