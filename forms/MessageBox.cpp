@@ -119,6 +119,9 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     options.taskbarEntry = owner == nullptr;
     options.owner = owner;
     window_ = platform_.createWindow(options, *this);
+    // Modal as a dialog shown modally is, so that the window manager gives
+    // it the keyboard when it comes back with its owner.
+    window_->setModal(true);
 }
 
 StopBox::~StopBox() {

@@ -71,6 +71,7 @@ protected:
         probe_ = desktop().start(BOX_PROBE, arguments);
         const unsigned long first = desktop().findWindow(probe_->pid());
         ASSERT_NE(first, 0u) << "no window; stderr: " << probe_->errors();
+        owner_ = withOwner ? first : 0;
         box_ = withOwner ? desktop().findOtherWindow(probe_->pid(), first) : first;
         ASSERT_NE(box_, 0u) << "no box; stderr: " << probe_->errors();
         ASSERT_TRUE(e2e::waitUntil([&] { return desktop().frameExtents(box_).has_value(); }));
@@ -139,6 +140,9 @@ protected:
     void expectADialogBoxWithACloseButtonAlone() {
         EXPECT_EQ(atomNames(box_, "_NET_WM_WINDOW_TYPE"),
                   std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+        const std::vector<std::string> states = desktop().netWmState(box_);
+        EXPECT_TRUE(std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL") != states.end())
+            << "not modal: " << ::testing::PrintToString(states);
 
         const auto motif = desktop().longProperty(box_, "_MOTIF_WM_HINTS");
         ASSERT_TRUE(motif) << "no _MOTIF_WM_HINTS";
@@ -212,6 +216,7 @@ protected:
     std::unique_ptr<Display, CloseDisplay> display_;
     std::unique_ptr<e2e::Program> probe_;
     unsigned long box_ = 0;
+    unsigned long owner_ = 0;
     unsigned long reference_ = 0;
 };
 
@@ -235,6 +240,26 @@ TEST_P(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWho
         desktop().requestClose(box_);
         EXPECT_EQ(probe_->waitForExit(), 0);
     }
+}
+
+// Minimising the box minimises its owner with it; the owner brought back
+// brings the box back, with the keyboard: Enter dismisses it.
+TEST_P(MessageBox, TheErrorDisplaysBoxBroughtBackTakesTheKeyboard) {
+    showBox({"Tumbalo"}, true);
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == box_; }))
+        << "the box is not active";
+    desktop().iconify(box_);
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().wmState(box_) == 3; }))
+        << "the box is not minimised";
+    desktop().activate(owner_);
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(box_) == 1 && desktop().wmState(owner_) == 1 &&
+               desktop().viewable(box_);
+    })) << "the box is not back";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == box_; }))
+        << "the box brought back has not the keyboard";
+    desktop().key("Return");
+    EXPECT_EQ(probe_->waitForExit(), 0) << "Enter did not dismiss the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(, MessageBox,
