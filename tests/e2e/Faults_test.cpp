@@ -778,14 +778,24 @@ TEST(FontPreparation, WithoutAThreadAHoverShowsNothingAndTheDialogOpens) {
 // Under a tight limit on its address space (ulimit -v) the program ends by
 // no signal, whatever the fonts can have: the hover and the click on the
 // About button either open the dialog or end the program with exit code 1
-// and its reason.  With room enough the dialog opens.
+// and its reason.  With room enough the dialog opens.  The system's own
+// fontconfig configuration is read, but the caches that fontconfig writes
+// when it cannot read the system's (it cannot, short of memory) go to a
+// scratch folder, not over the system's.
 TEST(FontPreparation, UnderATightAddressSpaceTheFontsEndNothingByASignal) {
     e2e::Desktop& desktop = e2e::desktop();
+    const std::string scratch = scratchFolder("tight");
+    const std::string config = scratch + "/fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                          << "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>"
+                          << "<cachedir>" << scratch << "/cache</cachedir>"
+                          << "<include>/etc/fonts/fonts.conf</include></fontconfig>\n";
     for (const int megabytes : {12, 14, 16, 20, 24, 28, 32, 36, 40, 48, 256}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MiB");
         auto program = desktop.start(
             "/usr/bin/prlimit",
-            {"--as=" + std::to_string(std::uint64_t(megabytes) << 20), "--", TUMBALO_PROGRAM});
+            {"--as=" + std::to_string(std::uint64_t(megabytes) << 20), "--", TUMBALO_PROGRAM},
+            {"FONTCONFIG_FILE=" + config, "HOME=" + scratch, "XDG_CACHE_HOME=" + scratch});
         const auto endedWithItsReason = [&] {
             ASSERT_TRUE(program->waitStatus().has_value());
             EXPECT_FALSE(WIFSIGNALED(*program->waitStatus()))
@@ -823,6 +833,8 @@ TEST(FontPreparation, UnderATightAddressSpaceTheFontsEndNothingByASignal) {
         EXPECT_FALSE(WIFSIGNALED(*program->waitStatus())) << program->errors();
         EXPECT_EQ(code, 0) << program->errors();
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
 }
 
 } // namespace
