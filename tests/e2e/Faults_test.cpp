@@ -783,6 +783,9 @@ TEST(FontPreparation, WithoutAThreadAHoverShowsNothingAndTheDialogOpens) {
 // when it cannot read the system's (it cannot, short of memory) go to a
 // scratch folder, not over the system's.
 TEST(FontPreparation, UnderATightAddressSpaceTheFontsEndNothingByASignal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
+#endif
     e2e::Desktop& desktop = e2e::desktop();
     const std::string scratch = scratchFolder("tight");
     const std::string config = scratch + "/fonts.conf";

@@ -2,8 +2,8 @@
 // tests: without an argument the report of an error that stops the program
 // at start-up ("Application Error"), as the program shows it; with a title,
 // a small main window and, over it and owned by it, the default error
-// display's box, titled with that as the application's title.  Ends with exit code 0 once the box is
-// dismissed.
+// display's box, titled with that as the application's title.  Ends with
+// exit code 0 once the box is dismissed.
 #include "forms/Forms.h"
 #include "platform/x11/X11.h"
 
