@@ -6,12 +6,18 @@ namespace die {
 
 TRandomSource RandomSource;
 
-std::uint32_t utcMillisecondsOfDay() {
+std::uint32_t millisecondsOfDay(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
-    const auto sinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
-    // The system clock counts UTC days of exactly 86,400 s, so the remainder
-    // is the time of day.
-    return static_cast<std::uint32_t>(sinceEpoch.count() % 86'400'000);
+    // The system clock counts UTC days of exactly 86,400 s, so what is left
+    // after the whole days is the time of day.  Both are floored, so that a
+    // time before 1970 counts from the midnight before it, as a later one
+    // does.
+    const auto sinceEpoch = floor<milliseconds>(time.time_since_epoch());
+    return static_cast<std::uint32_t>((sinceEpoch - floor<days>(sinceEpoch)).count());
+}
+
+std::uint32_t utcMillisecondsOfDay() {
+    return millisecondsOfDay(std::chrono::system_clock::now());
 }
 
 std::uint32_t TRandomSource::Draw(std::uint32_t n) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +33,8 @@ constexpr std::array<std::array<bool, Slots>, Faces> FacePips{{
 // Milliseconds since midnight UTC, 0 to 86,399,999.
 using Clock = std::function<std::uint32_t()>;
 std::uint32_t utcMillisecondsOfDay();
+// The same of a given time, on any day before or after 1970.
+std::uint32_t millisecondsOfDay(std::chrono::system_clock::time_point time);
 
 // A linear congruential generator: state' = state * 134775813 + 1 (mod 2^32),
 // a draw of n taking the upper 32 bits of state' * n.  Its state is 0 until

@@ -248,8 +248,13 @@ void TForm::setShape(std::optional<std::vector<platform::Rect>> banded) {
 
 void TForm::setWindowEnabled(bool enabled) {
     enabled_ = enabled;
-    if (window_)
+    if (window_) {
         window_->setEnabled(enabled);
+        // A disabled window takes no input: the pointer over it is the arrow
+        // until the next move over the window enabled again.
+        if (!enabled)
+            window_->setCursor(platform::Cursor::Arrow);
+    }
 }
 
 platform::Rect TForm::outerRect() const {

@@ -19,9 +19,16 @@ constexpr int Margin = 12;
 constexpr int IconSize = 32;
 constexpr platform::Size ButtonSize{75, 23};
 // The window manager draws the title in a font of its own, often a bold
-// one, between the frame's icon and its close button: the box leaves room
-// for the title in its own font and this much besides.
-constexpr int TitleRoom = 120;
+// one larger than the box's, between the frame's icon and its buttons, and
+// some draw every button they have whatever the box asks for (openbox: the
+// window menu, all desktops, shade, minimise, maximise and close).  The box
+// leaves room for the title in a bold font a third larger than its own,
+// for seven square cells of a tall title bar (the icon and six buttons) and
+// for the bar's ends.
+constexpr int TitleFontPixels = -15;
+constexpr int TitleBarCell = 24;
+constexpr int TitleBarCells = 7;
+constexpr int TitleBarEnds = 16;
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -82,7 +89,11 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     }
     textSize_.height = lineHeight_ * int(linesOf(text_).size());
 
-    const int titleWidth = platform_.textExtent(title, font_).width + TitleRoom * factor_;
+    platform::Font titleFont = font_;
+    titleFont.pixelHeight = mulDiv(TitleFontPixels, platform.pixelsPerInch(), 96);
+    titleFont.bold = true;
+    const int titleWidth = platform_.textExtent(title, titleFont).width +
+                           (TitleBarCell * TitleBarCells + TitleBarEnds) * factor_;
     const platform::Size client{std::max({gap + iconSize + gap + textSize_.width + gap,
                                           button.width + 4 * gap, titleWidth}),
                                 gap + std::max(iconSize, textSize_.height) + gap + button.height +
@@ -108,6 +119,9 @@ StopBox::StopBox(platform::Platform& platform, const std::string& title, std::st
     options.taskbarEntry = owner == nullptr;
     options.owner = owner;
     window_ = platform_.createWindow(options, *this);
+    // Modal as a dialog shown modally is, so that the window manager gives
+    // it the keyboard when it comes back with its owner.
+    window_->setModal(true);
 }
 
 StopBox::~StopBox() {

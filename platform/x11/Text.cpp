@@ -33,33 +33,48 @@ constexpr FamilyFallback FamilyFallbacks[] = {
     {"MS Shell Dlg 2", "Liberation Sans"},
 };
 
+// fontconfig reports its own want of memory only by its results; a
+// pattern it could not make or fill is not handed on.
+void checked(bool made) {
+    if (!made)
+        throw NoFontError("fontconfig is short of memory, so no text can be shown");
+}
+
 // An empty family asks for whatever font fontconfig can give.
 XftFont* openMatching(::Display* display, int screen, const std::string& family, double pixels,
                       bool bold, bool italic) {
-    FcPattern* pattern = fontLibrary().FcPatternCreate();
-    if (!family.empty()) {
-        fontLibrary().FcPatternAddString(pattern, FC_FAMILY,
-                                         reinterpret_cast<const FcChar8*>(family.c_str()));
-    }
-    for (const FamilyFallback& entry : FamilyFallbacks) {
-        if (strcasecmp(entry.family, family.c_str()) == 0) {
-            fontLibrary().FcPatternAddString(pattern, FC_FAMILY,
-                                             reinterpret_cast<const FcChar8*>(entry.fallback));
+    const FontLibrary& fc = fontLibrary();
+    FcPattern* pattern = fc.FcPatternCreate();
+    checked(pattern != nullptr);
+    try {
+        const auto addFamily = [&](const char* name) {
+            checked(
+                fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name)));
+        };
+        if (!family.empty())
+            addFamily(family.c_str());
+        for (const FamilyFallback& entry : FamilyFallbacks) {
+            if (strcasecmp(entry.family, family.c_str()) == 0)
+                addFamily(entry.fallback);
         }
+        checked(fc.FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels));
+        checked(
+            fc.FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+        checked(
+            fc.FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN));
+        checked(fc.FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue));
+    } catch (...) {
+        fc.FcPatternDestroy(pattern);
+        throw;
     }
-    fontLibrary().FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    fontLibrary().FcPatternAddInteger(pattern, FC_WEIGHT,
-                                      bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    fontLibrary().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    fontLibrary().FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
     FcResult result = FcResultNoMatch;
-    FcPattern* matched = fontLibrary().XftFontMatch(display, screen, pattern, &result);
-    fontLibrary().FcPatternDestroy(pattern);
+    FcPattern* matched = fc.XftFontMatch(display, screen, pattern, &result);
+    fc.FcPatternDestroy(pattern);
     if (!matched)
         return nullptr;
-    XftFont* font = fontLibrary().XftFontOpenPattern(display, matched); // takes `matched`
+    XftFont* font = fc.XftFontOpenPattern(display, matched); // takes `matched`
     if (!font)
-        fontLibrary().FcPatternDestroy(matched);
+        fc.FcPatternDestroy(matched);
     return font;
 }
 

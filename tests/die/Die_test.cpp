@@ -22,18 +22,42 @@ std::vector<int> faces(die::TRandomSource source, int count) {
 }
 
 TEST(RandomSource, FaceSequencesFromTheClock) {
+    using namespace std::chrono;
+    // A time of day on any date, before 1970 as after it, seeds the same.
+    const auto at = [](year_month_day date, hours h, minutes m, seconds s, microseconds us) {
+        return time_point_cast<system_clock::duration>(sys_days(date) + h + m + s + us);
+    };
     struct Case {
-        const char* time;
+        const char* label;
+        system_clock::time_point time;
         std::uint32_t millisecondsOfDay;
         std::vector<int> faces;
     };
+    const std::vector<int> midnight{1, 1, 6, 2, 2, 5, 2, 1, 3, 3};
+    const std::vector<int> noon{3, 3, 5, 2, 3, 5, 4, 1, 1, 6};
+    const std::vector<int> lastMillisecond{5, 6, 3, 2, 1, 1, 6, 6, 4, 6};
     const Case cases[] = {
-        {"00:00:00.000", 0, {1, 1, 6, 2, 2, 5, 2, 1, 3, 3}},
-        {"12:00:00.000", 43'200'000, {3, 3, 5, 2, 3, 5, 4, 1, 1, 6}},
-        {"23:59:59.999", 86'399'999, {5, 6, 3, 2, 1, 1, 6, 6, 4, 6}},
+        {"1970-01-01 00:00:00.000000", at(1970y / 1 / 1, 0h, 0min, 0s, 0us), 0, midnight},
+        {"2026-12-31 00:00:00.000000", at(2026y / 12 / 31, 0h, 0min, 0s, 0us), 0, midnight},
+        {"2026-12-31 12:00:00.000000", at(2026y / 12 / 31, 12h, 0min, 0s, 0us), 43'200'000, noon},
+        {"2026-12-31 23:59:59.999000", at(2026y / 12 / 31, 23h, 59min, 59s, 999'000us), 86'399'999,
+         lastMillisecond},
+        {"2026-12-31 23:59:59.999999", at(2026y / 12 / 31, 23h, 59min, 59s, 999'999us), 86'399'999,
+         lastMillisecond},
+        {"1969-12-31 23:59:59.999000", at(1969y / 12 / 31, 23h, 59min, 59s, 999'000us), 86'399'999,
+         lastMillisecond},
+        {"1969-12-31 23:59:59.999500", at(1969y / 12 / 31, 23h, 59min, 59s, 999'500us), 86'399'999,
+         lastMillisecond},
+        {"1969-12-31 12:00:00.000000", at(1969y / 12 / 31, 12h, 0min, 0s, 0us), 43'200'000, noon},
+        {"1969-12-31 00:00:00.000000", at(1969y / 12 / 31, 0h, 0min, 0s, 0us), 0, midnight},
+        {"1901-12-14 12:00:00.000000", at(1901y / 12 / 14, 12h, 0min, 0s, 0us), 43'200'000, noon},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(faces(seededWith(c.millisecondsOfDay), 10), c.faces) << c.time;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::uint32_t ms = die::millisecondsOfDay(c.time);
+        EXPECT_EQ(ms, c.millisecondsOfDay);
+        EXPECT_EQ(faces(seededWith(ms), 10), c.faces);
+    }
 }
 
 TEST(RandomSource, UnseededStateIsZero) {

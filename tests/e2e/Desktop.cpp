@@ -272,7 +272,9 @@ struct Desktop::Connection {
 Desktop::Desktop(bool withWindowManager) : Desktop(withWindowManager, "1280x1024x24") {}
 
 Desktop::Desktop(bool withWindowManager, const std::string& screen,
-                 const std::vector<std::string>& serverArguments) {
+                 const std::vector<std::string>& serverArguments,
+                 const std::string& windowManagerConfig)
+    : windowManagerConfig_(windowManagerConfig.empty() ? TUMBALO_OPENBOX_RC : windowManagerConfig) {
     char pattern[] = "/tmp/tumbalo-e2e-XXXXXX";
     if (!mkdtemp(pattern)) {
         throw std::runtime_error("cannot make a scratch folder");
@@ -349,7 +351,7 @@ void Desktop::launchWindowManager() {
         "XDG_CACHE_HOME=" + scratch_, "XDG_DATA_HOME=" + scratch_, "XDG_CONFIG_DIRS=" + scratch_,
     };
     windowManager_ =
-        spawn({"openbox", "--sm-disable", "--config-file", TUMBALO_OPENBOX_RC}, env, -1, -1);
+        spawn({"openbox", "--sm-disable", "--config-file", windowManagerConfig_}, env, -1, -1);
 }
 
 void Desktop::awaitWindowManager() {

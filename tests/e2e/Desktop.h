@@ -102,9 +102,11 @@ public:
     // withWindowManager false gives a bare server, for tests that end it.
     explicit Desktop(bool withWindowManager = true);
     // A server with screen 0 as `screen` gives it ("WIDTHxHEIGHTxDEPTH") and
-    // `serverArguments` added to its command line.
+    // `serverArguments` added to its command line; `windowManagerConfig`
+    // names an rc file for openbox other than the rig's own.
     Desktop(bool withWindowManager, const std::string& screen,
-            const std::vector<std::string>& serverArguments = {});
+            const std::vector<std::string>& serverArguments = {},
+            const std::string& windowManagerConfig = {});
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -219,6 +221,7 @@ private:
 
     std::string displayName_;
     std::string scratch_; // HOME and XDG folders for the window manager
+    std::string windowManagerConfig_;
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
     std::unique_ptr<Connection> connection_;

@@ -40,6 +40,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -686,6 +687,157 @@ TEST(Fonts, WithoutTheDialogsFontsItFallsBackAndWithoutAnyItSaysSoAndEndsWithOne
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);
     }
+}
+
+// ---- The fonts' preparation -------------------------------------------------
+
+// The pointer resting on the About button starts the font libraries'
+// preparation on a thread of its own; it only saves time.
+
+// The number of threads of a process.
+std::size_t threadsOf(pid_t pid) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/task", error),
+         end;
+         !error && entry != end; entry.increment(error))
+        ++count;
+    return count;
+}
+
+// Moves the pointer onto `at` on the die window, and clicks there if asked.
+void pointAt(e2e::Desktop& desktop, unsigned long die, Point at, bool click = false) {
+    const auto origin = desktop.position(die);
+    desktop.movePointer(origin[0] + at.x, origin[1] + at.y);
+    if (click)
+        desktop.click(1);
+}
+
+// fontconfig's start-up stuck (its configuration a FIFO that nobody
+// writes, as a stalled network home would hold it): the die's own close
+// button ends the program at once all the same.
+TEST(FontPreparation, StuckItLetsTheCloseEndTheProgram) {
+    e2e::Desktop& desktop = e2e::desktop();
+    const std::string scratch = scratchFolder("stuck");
+    const std::string fifo = scratch + "/fonts.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        auto program =
+            desktop.start(TUMBALO_PROGRAM, {}, {"FONTCONFIG_FILE=" + fifo, "HOME=" + scratch});
+        const unsigned long die = desktop.findWindow(program->pid());
+        ASSERT_NE(die, 0u) << program->errors();
+        e2e::DieFace face(desktop, die);
+        ASSERT_TRUE(face.waitForFace()) << "no first face";
+        pointAt(desktop, die, InfoArea);
+        ASSERT_TRUE(e2e::waitUntil([&] { return threadsOf(program->pid()) > 1; }))
+            << "no preparation started";
+        pointAt(desktop, die, CloseArea, true);
+        EXPECT_EQ(program->waitForExit(), 0) << "still running; " << program->errors();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// No thread to be had (pthread_create refused by a preloaded library, as
+// the limit on a user's processes refuses it): the hover shows nothing, the
+// die rolls, and the About dialog opens with its fonts loaded then.
+TEST(FontPreparation, WithoutAThreadAHoverShowsNothingAndTheDialogOpens) {
+    e2e::Desktop& desktop = e2e::desktop();
+    const std::string scratch = scratchFolder("nothreads");
+    const std::string refusals = scratch + "/refusals";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    auto program = desktop.start(
+        TUMBALO_PROGRAM, {},
+        {"LD_PRELOAD=" NO_THREADS_LIBRARY, "TUMBALO_E2E_REFUSALS=" + refusals,
+         // A preloaded library comes before the sanitizer's run time.
+         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"});
+    const unsigned long die = desktop.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    e2e::DieFace face(desktop, die);
+    ASSERT_TRUE(face.waitForFace()) << "no first face";
+    pointAt(desktop, die, InfoArea);
+    ASSERT_TRUE(e2e::waitUntil([&] { return std::filesystem::exists(refusals); }))
+        << "no thread asked for";
+    // Had the hover shown a box, it would hold the die's input.
+    EXPECT_TRUE(face.rolls([&] { pointAt(desktop, die, RollPicture, true); }))
+        << "a click on the roll picture after the hover";
+    pointAt(desktop, die, InfoArea, true);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const auto windows = desktop.windowsOf(program->pid());
+        return windows.size() == 2 && desktop.viewable(windows[0] == die ? windows[1] : windows[0]);
+    })) << "no About dialog; "
+        << program->errors();
+    EXPECT_EQ(program->errors(), "");
+    desktop.requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+    program.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// Under a tight limit on its address space (ulimit -v) the program ends by
+// no signal, whatever the fonts can have: the hover and the click on the
+// About button either open the dialog or end the program with exit code 1
+// and its reason.  With room enough the dialog opens.  The system's own
+// fontconfig configuration is read, but the caches that fontconfig writes
+// when it cannot read the system's (it cannot, short of memory) go to a
+// scratch folder, not over the system's.
+TEST(FontPreparation, UnderATightAddressSpaceTheFontsEndNothingByASignal) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than any limit here";
+#endif
+    e2e::Desktop& desktop = e2e::desktop();
+    const std::string scratch = scratchFolder("tight");
+    const std::string config = scratch + "/fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                          << "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>"
+                          << "<cachedir>" << scratch << "/cache</cachedir>"
+                          << "<include>/etc/fonts/fonts.conf</include></fontconfig>\n";
+    for (const int megabytes : {12, 14, 16, 20, 24, 28, 32, 36, 40, 48, 256}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        auto program = desktop.start(
+            "/usr/bin/prlimit",
+            {"--as=" + std::to_string(std::uint64_t(megabytes) << 20), "--", TUMBALO_PROGRAM},
+            {"FONTCONFIG_FILE=" + config, "HOME=" + scratch, "XDG_CACHE_HOME=" + scratch});
+        const auto endedWithItsReason = [&] {
+            ASSERT_TRUE(program->waitStatus().has_value());
+            EXPECT_FALSE(WIFSIGNALED(*program->waitStatus()))
+                << "ended by signal " << WTERMSIG(*program->waitStatus()) << "; "
+                << program->errors();
+            EXPECT_EQ(program->waitForExit(0), std::optional<int>(1));
+            EXPECT_NE(program->errors().find("tumbalo: "), std::string::npos) << program->errors();
+        };
+        const unsigned long die = desktop.findWindow(program->pid(), 10);
+        if (die == 0) {
+            ASSERT_NE(program->waitForExit(), std::nullopt) << "neither a window nor an end";
+            endedWithItsReason();
+            continue;
+        }
+        e2e::DieFace face(desktop, die);
+        ASSERT_TRUE(face.waitForFace()) << "no first face";
+        pointAt(desktop, die, InfoArea);
+        pointAt(desktop, die, InfoArea, true);
+        bool opened = false;
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            const auto windows = desktop.windowsOf(program->pid());
+            opened = windows.size() == 2 &&
+                     desktop.viewable(windows[0] == die ? windows[1] : windows[0]);
+            return opened || program->waitForExit(0).has_value();
+        })) << "neither a dialog nor an end; "
+            << program->errors();
+        if (!opened) {
+            EXPECT_NE(megabytes, 256) << "no room for the fonts in 256 MiB";
+            endedWithItsReason();
+            continue;
+        }
+        desktop.requestClose(die);
+        const std::optional<int> code = program->waitForExit();
+        ASSERT_TRUE(program->waitStatus().has_value()) << program->errors();
+        EXPECT_FALSE(WIFSIGNALED(*program->waitStatus())) << program->errors();
+        EXPECT_EQ(code, 0) << program->errors();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
 }
 
 } // namespace

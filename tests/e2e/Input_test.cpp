@@ -384,6 +384,29 @@ TEST_F(Input, ThePointerIsTheHandOverTheRollPictureAndTheArrowOverAPipAndTheSkin
     }
 }
 
+// While the About dialog is open the die takes no input, and the pointer
+// over it is the arrow wherever it rests, the information button's hand
+// from the click that opened the dialog included; once the dialog has
+// closed the hand comes back over the roll picture.
+TEST_F(Input, ThePointerIsTheArrowOverTheDieWhileTheDialogIsOpen) {
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    for (const Point at : {Skin, RollPicture, InfoArea}) {
+        pointAt(at);
+        EXPECT_TRUE(e2e::waitUntil([&] { return desktop().cursorName() == "left_ptr"; }))
+            << "at " << at.x << "," << at.y << ": " << desktop().cursorName();
+    }
+    desktop().requestClose(about);
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+    for (const Point at : {Skin, RollPicture}) {
+        pointAt(at);
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            return desktop().cursorName() == (at == RollPicture ? "hand2" : "left_ptr");
+        })) << "at "
+            << at.x << "," << at.y << " after the dialog: " << desktop().cursorName();
+    }
+}
+
 // The die shows no text, and maps no font library; the pointer resting on
 // the information button has them loaded (with fontconfig's configuration)
 // before the click that opens the dialog.

@@ -1,6 +1,8 @@
 // The program's message boxes on a private X server with openbox, shown by
 // box_probe: what they ask of the window manager and what it grants them,
-// read back from the server, and their title shown whole in the title bar.
+// read back from the server, and their title shown whole in the title bar,
+// both with the rig's title bar and with openbox's stock bold title font and
+// every button it can draw, which it draws whatever the box asks for.
 //
 // Whether the title shows whole is read off the screen.  Beside the box the
 // test maps a window of its own with the same title, the same requests to
@@ -30,7 +32,17 @@ struct CloseDisplay {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 
-class MessageBox : public ::testing::Test {
+// A title bar's layout: the name of a case and openbox's rc file for it
+// (empty: the rig's own).
+struct TitleBarLayout {
+    const char* name;
+    const char* windowManagerConfig;
+};
+void PrintTo(const TitleBarLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class MessageBox : public ::testing::TestWithParam<TitleBarLayout> {
 protected:
     void SetUp() override {
         display_.reset(XOpenDisplay(desktop().display().c_str()));
@@ -46,7 +58,12 @@ protected:
         }
     }
 
-    static e2e::Desktop& desktop() { return e2e::desktop(); }
+    static e2e::Desktop& desktop() {
+        if (*GetParam().windowManagerConfig == '\0')
+            return e2e::desktop();
+        static e2e::Desktop withTheLayout(true, "1280x1024x24", {}, GetParam().windowManagerConfig);
+        return withTheLayout;
+    }
 
     // Starts the probe with `arguments` and waits for its box; `owner` is
     // the window it shows first, if any.
@@ -54,6 +71,7 @@ protected:
         probe_ = desktop().start(BOX_PROBE, arguments);
         const unsigned long first = desktop().findWindow(probe_->pid());
         ASSERT_NE(first, 0u) << "no window; stderr: " << probe_->errors();
+        owner_ = withOwner ? first : 0;
         box_ = withOwner ? desktop().findOtherWindow(probe_->pid(), first) : first;
         ASSERT_NE(box_, 0u) << "no box; stderr: " << probe_->errors();
         ASSERT_TRUE(e2e::waitUntil([&] { return desktop().frameExtents(box_).has_value(); }));
@@ -122,6 +140,9 @@ protected:
     void expectADialogBoxWithACloseButtonAlone() {
         EXPECT_EQ(atomNames(box_, "_NET_WM_WINDOW_TYPE"),
                   std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+        const std::vector<std::string> states = desktop().netWmState(box_);
+        EXPECT_TRUE(std::find(states.begin(), states.end(), "_NET_WM_STATE_MODAL") != states.end())
+            << "not modal: " << ::testing::PrintToString(states);
 
         const auto motif = desktop().longProperty(box_, "_MOTIF_WM_HINTS");
         ASSERT_TRUE(motif) << "no _MOTIF_WM_HINTS";
@@ -195,10 +216,11 @@ protected:
     std::unique_ptr<Display, CloseDisplay> display_;
     std::unique_ptr<e2e::Program> probe_;
     unsigned long box_ = 0;
+    unsigned long owner_ = 0;
     unsigned long reference_ = 0;
 };
 
-TEST_F(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
+TEST_P(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
     showBox({}, false);
     EXPECT_EQ(desktop().textProperty(box_, "_NET_WM_NAME"), "Application Error");
     expectADialogBoxWithACloseButtonAlone();
@@ -208,7 +230,7 @@ TEST_F(MessageBox, TheFatalReportIsADialogBoxWithACloseButtonAloneAndItsWholeTit
     EXPECT_EQ(probe_->waitForExit(), 0);
 }
 
-TEST_F(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
+TEST_P(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWholeTitle) {
     for (const char* title : {"Tumbalo", "A program of a longer name than its message"}) {
         SCOPED_TRACE(title);
         showBox({title}, true);
@@ -219,5 +241,31 @@ TEST_F(MessageBox, TheErrorDisplaysBoxIsADialogBoxWithACloseButtonAloneAndItsWho
         EXPECT_EQ(probe_->waitForExit(), 0);
     }
 }
+
+// Minimising the box minimises its owner with it; the owner brought back
+// brings the box back, with the keyboard: Enter dismisses it.
+TEST_P(MessageBox, TheErrorDisplaysBoxBroughtBackTakesTheKeyboard) {
+    showBox({"Tumbalo"}, true);
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == box_; }))
+        << "the box is not active";
+    desktop().iconify(box_);
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().wmState(box_) == 3; }))
+        << "the box is not minimised";
+    desktop().activate(owner_);
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        return desktop().wmState(box_) == 1 && desktop().wmState(owner_) == 1 &&
+               desktop().viewable(box_);
+    })) << "the box is not back";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == box_; }))
+        << "the box brought back has not the keyboard";
+    desktop().key("Return");
+    EXPECT_EQ(probe_->waitForExit(), 0) << "Enter did not dismiss the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MessageBox,
+                         ::testing::Values(TitleBarLayout{"TheRigsTitleBar", ""},
+                                           TitleBarLayout{"EveryButtonAndABoldTitle",
+                                                          TUMBALO_OPENBOX_BUTTONS_RC}),
+                         [](const auto& layout) { return std::string(layout.param.name); });
 
 } // namespace

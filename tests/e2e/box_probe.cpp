@@ -1,9 +1,9 @@
 // The program's message boxes on the X11 backend alone, for their end-to-end
 // tests: without an argument the report of an error that stops the program
 // at start-up ("Application Error"), as the program shows it; with a title,
-// a small window and, over it, the default error display's box, titled with
-// that as the application's title.  Ends with exit code 0 once the box is
-// dismissed.
+// a small main window and, over it and owned by it, the default error
+// display's box, titled with that as the application's title.  Ends with
+// exit code 0 once the box is dismissed.
 #include "forms/Forms.h"
 #include "platform/x11/X11.h"
 
@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     }
     forms::TApplication application(*system);
     application.Title = argv[1];
-    auto* form = new forms::TForm(&application);
+    forms::TForm* form = nullptr;
+    application.CreateForm(form);
     form->Left = 100;
     form->Top = 100;
     form->ClientWidth = 300;
