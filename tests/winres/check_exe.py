@@ -242,9 +242,12 @@ def check_manifest(exe: str) -> None:
 
 
 # The DLLs every Windows has in its system folder: nothing to ship beside it.
+# oleacc hands the windows' IAccessible to screen readers, oleaut32 makes the
+# texts they read (BSTRs).
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "comctl32.dll", "ole32.dll", "shlwapi.dll", "imm32.dll",
-               "winmm.dll", "version.dll", "uxtheme.dll", "dwmapi.dll"}
+               "winmm.dll", "version.dll", "uxtheme.dll", "dwmapi.dll", "oleacc.dll",
+               "oleaut32.dll"}
 
 
 def check_image(exe: str) -> None:
