@@ -1,6 +1,7 @@
 #include "tests/e2e/Wine.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -70,6 +71,22 @@ WinePrefix& winePrefix() {
 
 std::vector<std::string> frozenClock(std::time_t utc) {
     return {"LD_PRELOAD=" TUMBALO_FROZEN_CLOCK, "TUMBALO_E2E_FROZEN_UTC=" + std::to_string(utc)};
+}
+
+std::string besideTheProgram(const std::string& executable) {
+    return (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / executable).string();
+}
+
+void runWindowsSuite(const std::string& executable) {
+    const std::string suite = besideTheProgram(executable);
+    ASSERT_TRUE(std::filesystem::exists(suite))
+        << suite << " is missing: scripts/build-windows --test builds it";
+    auto program = desktop().start("wine", {suite}, winePrefix().environment());
+    const auto code = program->waitForExit(240);
+    std::string report;
+    for (const std::string& line : program->lines())
+        report += line + "\n";
+    EXPECT_EQ(code, 0) << report << program->errors();
 }
 
 } // namespace e2e
