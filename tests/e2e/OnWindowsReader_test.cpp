@@ -305,6 +305,26 @@ TEST_F(OnWindowsReader, EachButtonsActionDoesWhatItsClickDoes) {
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
+// A link's action hands the shell the link's exact target, as its click
+// does; the dialog stays.  Nothing is followed (WinePrefix::
+// recordOpenedAddresses).
+TEST_F(OnWindowsReader, ALinksActionHandsItsTargetToTheShell) {
+    const std::string record = e2e::winePrefix().recordOpenedAddresses();
+    ASSERT_FALSE(record.empty()) << "the prefix takes no handler of addresses";
+    const unsigned long about = openAbout();
+    ASSERT_NE(about, 0u) << "no About dialog";
+    EXPECT_TRUE(act("link", TUMBALO_MAKER_EMAIL));
+    ASSERT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record).size() == 1; }))
+        << "the shell got no target";
+    EXPECT_TRUE(act("link", TUMBALO_MAKER_WEB " "));
+    // cmd ends its lines with CR LF, and may be caught writing one.
+    const std::vector<std::string> targets{"[mailto:" TUMBALO_MAKER_EMAIL "]\r",
+                                           "[" TUMBALO_MAKER_WEB " ]\r"};
+    EXPECT_TRUE(e2e::waitUntil([&] { return e2e::readLines(record) == targets; }))
+        << ::testing::PrintToString(e2e::readLines(record));
+    EXPECT_TRUE(desktop().viewable(about)) << "the dialog closed";
+}
+
 // What a reader reads of a backend window, asked in the process itself
 // (tests/platform/AccessibleWin32_test.cpp): built beside tumbalo.exe, run
 // under Wine on this server.

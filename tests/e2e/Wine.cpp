@@ -62,6 +62,16 @@ bool WinePrefix::setRegistryValue(const std::string& key, const std::string& nam
     return runToEnd(command, environment_, 120);
 }
 
+std::string WinePrefix::recordOpenedAddresses() {
+    for (const char* scheme : {"https", "mailto"}) {
+        if (!setRegistryValue(std::string("HKCR\\") + scheme + "\\shell\\open\\command", "",
+                              "REG_SZ",
+                              "C:\\windows\\system32\\cmd.exe /c echo [%1]>>C:\\links.txt"))
+            return {};
+    }
+    return folder_ + "/drive_c/links.txt";
+}
+
 WinePrefix& winePrefix() {
     // Made after the desktop, so ended before it: Wine's processes use its
     // X server to the last.

@@ -42,6 +42,11 @@ public:
     // default value when `name` is empty; false if Wine's reg could not.
     bool setRegistryValue(const std::string& key, const std::string& name, const std::string& type,
                           const std::string& data);
+    // Makes the prefix's shell hand every web and mail address it opens to
+    // a command that writes it, in brackets, as a line of the file whose
+    // path this returns (cmd ends it with CR LF), instead of following it;
+    // empty if Wine's reg could not.
+    std::string recordOpenedAddresses();
 
 private:
     std::string folder_;
