@@ -7,7 +7,7 @@
 // its back buffer, a 32-bit DIB section; Win32Surface draws into that buffer
 // while the window's client paints.  Where to start reading: Loop.cpp
 // (handleEvent and the timers), then Window.cpp (what each message does to a
-// window).
+// window); Accessible.cpp is what a screen reader reads of one.
 #pragma once
 
 #include "platform/Platform.h"
