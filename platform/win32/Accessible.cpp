@@ -11,6 +11,10 @@
 // the window and runs from the loop once the reader's call has returned, so
 // that what it starts (a modal dialog's loop) never holds the reader.
 //
+// oleacc (LresultFromObject) and oleaut32 (the BSTRs readers take) are
+// loaded with the first asking, not with the program: a program no reader
+// reads maps neither.
+//
 // The object is reference counted and may outlive the window (a reader
 // holds it): the window detaches it when it dies, and every call after that
 // answers RPC_E_DISCONNECTED; a child id the description no longer has
@@ -30,13 +34,46 @@ namespace {
 constexpr DWORD EVENT_OBJECT_LIVEREGIONCHANGED = 0x8019;
 #endif
 
+// The calls of the two libraries, looked up once; never unloaded, since
+// objects outlive their windows.
+struct Libraries {
+    using LresultFromObjectFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+    using AccessibleObjectFromWindowFn = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
+    LresultFromObjectFn lresultFromObject = nullptr;
+    AccessibleObjectFromWindowFn accessibleObjectFromWindow = nullptr;
+    SysAllocStringLenFn sysAllocStringLen = nullptr;
+};
+
+template <class Fn> Fn lookUp(HMODULE library, const char* name) {
+    return library != nullptr
+               ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)))
+               : nullptr;
+}
+
+const Libraries& libraries() {
+    static const Libraries loaded = [] {
+        Libraries l;
+        HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+        HMODULE oleaut32 = LoadLibraryW(L"oleaut32.dll");
+        l.lresultFromObject = lookUp<Libraries::LresultFromObjectFn>(oleacc, "LresultFromObject");
+        l.accessibleObjectFromWindow =
+            lookUp<Libraries::AccessibleObjectFromWindowFn>(oleacc, "AccessibleObjectFromWindow");
+        l.sysAllocStringLen = lookUp<Libraries::SysAllocStringLenFn>(oleaut32, "SysAllocStringLen");
+        return l;
+    }();
+    return loaded;
+}
+
 HRESULT giveText(const std::wstring& text, BSTR* out) {
     if (out == nullptr)
         return E_POINTER;
     *out = nullptr;
     if (text.empty())
         return S_FALSE;
-    *out = SysAllocStringLen(text.data(), UINT(text.size()));
+    if (libraries().sysAllocStringLen == nullptr)
+        return E_OUTOFMEMORY;
+    *out = libraries().sysAllocStringLen(text.data(), UINT(text.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -68,7 +105,17 @@ const wchar_t* actionOf(AccessibleRole role) {
 
 } // namespace
 
+bool WindowAccessible::available() {
+    const Libraries& l = libraries();
+    return l.lresultFromObject != nullptr && l.sysAllocStringLen != nullptr;
+}
+
 WindowAccessible::WindowAccessible(Win32Window& window) : window_(&window) {}
+
+LRESULT WindowAccessible::handOut(WPARAM wParam) {
+    return libraries().lresultFromObject(__uuidof(IAccessible), wParam,
+                                         static_cast<IAccessible*>(this));
+}
 
 void WindowAccessible::detach() {
     window_ = nullptr;
@@ -202,8 +249,10 @@ HRESULT STDMETHODCALLTYPE WindowAccessible::get_accParent(IDispatch** parent) {
     if (window_ == nullptr || window_->handle() == nullptr)
         return RPC_E_DISCONNECTED;
     // The client area's parent is the window with its frame, the system's.
-    return AccessibleObjectFromWindow(window_->handle(), DWORD(OBJID_WINDOW), IID_IDispatch,
-                                      reinterpret_cast<void**>(parent));
+    if (libraries().accessibleObjectFromWindow == nullptr)
+        return E_FAIL;
+    return libraries().accessibleObjectFromWindow(window_->handle(), DWORD(OBJID_WINDOW),
+                                                  IID_IDispatch, reinterpret_cast<void**>(parent));
 }
 
 HRESULT STDMETHODCALLTYPE WindowAccessible::get_accChildCount(LONG* count) {

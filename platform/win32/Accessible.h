@@ -18,10 +18,15 @@ constexpr UINT AccessibleActionMessage = WM_APP + 4;
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class WindowAccessible final : public IAccessible {
 public:
+    // Whether the system's accessibility libraries load (the first call
+    // loads them).
+    static bool available();
     explicit WindowAccessible(Win32Window& window);
     WindowAccessible(const WindowAccessible&) = delete;
     WindowAccessible& operator=(const WindowAccessible&) = delete;
 
+    // The answer to WM_GETOBJECT for OBJID_CLIENT with this wParam.
+    LRESULT handOut(WPARAM wParam);
     // The window is going: every call from now on answers that the object
     // is gone.
     void detach();

@@ -447,10 +447,13 @@ void Win32Window::accessibleChanged(AccessibleChange change, std::size_t index) 
 LRESULT Win32Window::accessibleObject(WPARAM wParam, LPARAM lParam) {
     if (DWORD(lParam) != DWORD(OBJID_CLIENT))
         return DefWindowProcW(window_, WM_GETOBJECT, wParam, lParam);
-    if (accessible_ == nullptr)
+    if (accessible_ == nullptr) {
+        if (!WindowAccessible::available())
+            return DefWindowProcW(window_, WM_GETOBJECT, wParam, lParam);
         accessible_ = new WindowAccessible(*this);
+    }
     // A failure comes back as a negative HRESULT, which the asker reads so.
-    return LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(accessible_));
+    return accessible_->handOut(wParam);
 }
 
 void Win32Window::paint() {

@@ -11,6 +11,7 @@
 #include "tests/e2e/Wine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
@@ -202,6 +203,30 @@ TEST_F(OnWindowsReader, ReadsTheFaceThePixelsShowAndTheButtonsWhereTheyStand) {
             << got.at.x << "," << got.at.y << " " << got.at.width << "x" << got.at.height;
     }
     EXPECT_TRUE(die.elements[0].has("focusable")) << "the face is the window's focus";
+}
+
+// Nothing is paid before a reader asks: the libraries that serve readers
+// are not in the program's address space (Wine maps a Windows DLL as its
+// file) until a reader reads the window, and are then.
+TEST_F(OnWindowsReader, MapsTheReadersLibrariesOnlyOnceAReaderAsks) {
+    const auto mapped = [&](const std::string& dll) {
+        for (const std::string& line :
+             e2e::readLines("/proc/" + std::to_string(program_->pid()) + "/maps")) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (lower.size() >= dll.size() + 1 &&
+                lower.compare(lower.size() - dll.size() - 1, dll.size() + 1, "/" + dll) == 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(mapped("user32.dll")) << "the maps show no DLL of the program's at all";
+    EXPECT_FALSE(mapped("oleacc.dll"));
+    EXPECT_FALSE(mapped("oleaut32.dll"));
+    ASSERT_EQ(tree().size(), 1u);
+    EXPECT_TRUE(mapped("oleacc.dll"));
+    EXPECT_TRUE(mapped("oleaut32.dll"));
 }
 
 // A listening reader hears the face's new name at each reveal, the one the
