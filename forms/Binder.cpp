@@ -128,6 +128,8 @@ template <class E> using Named = Binder::Named<E>;
 
 constexpr Named<TCursor> Cursors[] = {
     {"crDefault", crDefault}, {"crArrow", crArrow}, {"crHandPoint", crHandPoint}};
+constexpr Named<TAccessibleRole> AccessibleRoles[] = {
+    {"arNone", arNone}, {"arLabel", arLabel}, {"arPushButton", arPushButton}, {"arLink", arLink}};
 constexpr Named<TAlign> Aligns[] = {{"alNone", alNone}, {"alClient", alClient}};
 constexpr Named<TFormBorderStyle> BorderStyles[] = {
     {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
@@ -240,6 +242,10 @@ const PropertyEntry ControlProperties[] = {
     {"OnMouseDown", setHandler<TControl, &TControl::OnMouseDown, TMouseEvent>},
     {"OnMouseUp", setHandler<TControl, &TControl::OnMouseUp, TMouseEvent>},
     {"OnMouseMove", setHandler<TControl, &TControl::OnMouseMove, TMouseMoveEvent>},
+    {"AccessibleRole", setEnumeration<TControl, &TControl::AccessibleRole, AccessibleRoles>},
+    {"AccessibleName", setFrom<TControl, &TControl::AccessibleName, &Binder::string>},
+    {"AccessibleDescription", setFrom<TControl, &TControl::AccessibleDescription, &Binder::string>},
+    {"AccessibleLive", setFrom<TControl, &TControl::AccessibleLive, &Binder::boolean>},
 };
 
 const PropertyEntry ImageProperties[] = {

@@ -26,7 +26,9 @@ TBitBtn::PicturePtr okGlyph() {
 
 } // namespace
 
-TBitBtn::TBitBtn(TComponent* Owner) : TWinControl(Owner) {}
+TBitBtn::TBitBtn(TComponent* Owner) : TWinControl(Owner) {
+    setAccessibleRole(arPushButton);
+}
 
 void TBitBtn::setKind(TBitBtnKind kind) {
     if (kind == kind_)

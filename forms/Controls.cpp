@@ -1,5 +1,6 @@
 #include "forms/Controls.h"
 
+#include "forms/Accessibility.h"
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Scale.h"
@@ -48,6 +49,8 @@ void TControl::setVisible(bool visible) {
     if (parent_ != nullptr) {
         parent_->invalidateRect(boundsRect());
         parent_->controlStateChanged(*this);
+        if (accessibleRole_ != arNone)
+            accessibility::elementsChanged(*parent_);
     }
 }
 
@@ -65,6 +68,32 @@ void TControl::setCaption(std::string caption) {
         return;
     caption_ = std::move(caption);
     textChanged();
+    if (parent_ != nullptr && accessibleRole_ != arNone && accessibleName_.empty())
+        accessibility::nameChanged(*parent_, *this);
+}
+
+std::string TControl::accessibleName() const {
+    return accessibleName_.empty() ? shownCaption() : accessibleName_;
+}
+
+std::string TControl::shownCaption() const {
+    return accessibility::shownText(caption_);
+}
+
+void TControl::setAccessibleName(std::string name) {
+    if (name == accessibleName_)
+        return;
+    accessibleName_ = std::move(name);
+    if (parent_ != nullptr && accessibleRole_ != arNone)
+        accessibility::nameChanged(*parent_, *this);
+}
+
+void TControl::setAccessibleRole(TAccessibleRole role) {
+    if (role == accessibleRole_)
+        return;
+    accessibleRole_ = role;
+    if (parent_ != nullptr)
+        accessibility::elementsChanged(*parent_);
 }
 
 void TControl::setParentFont(bool parentFont) {

@@ -67,6 +67,24 @@ public:
     bool parentFont() const { return parentFont_; }
     void setParentFont(bool parentFont);
 
+    // What a screen reader is told of the control (Accessibility.h): its
+    // role (arNone, the default but for labels and buttons, leaves it out),
+    // its name (the Caption as shown when none is set), a description, a
+    // link's target, and whether it is a polite live region, whose every new
+    // name a reader speaks.
+    TAccessibleRole accessibleRole() const { return accessibleRole_; }
+    void setAccessibleRole(TAccessibleRole role);
+    std::string accessibleName() const;
+    void setAccessibleName(std::string name);
+    std::string accessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(std::string description) {
+        accessibleDescription_ = std::move(description);
+    }
+    std::string accessibleTarget() const { return accessibleTarget_; }
+    void setAccessibleTarget(std::string target) { accessibleTarget_ = std::move(target); }
+    bool accessibleLive() const { return accessibleLive_; }
+    void setAccessibleLive(bool live) { accessibleLive_ = live; }
+
     // Joins the form's control list on top of the controls already there.
     TForm* parent() const { return parent_; }
     void setParent(TForm* parent);
@@ -83,6 +101,17 @@ public:
     Property<TControl, TFont*, &TControl::font, &TControl::setFont> Font{this};
     Property<TControl, bool, &TControl::parentFont, &TControl::setParentFont> ParentFont{this};
     Property<TControl, TForm*, &TControl::parent, &TControl::setParent> Parent{this};
+    Property<TControl, TAccessibleRole, &TControl::accessibleRole, &TControl::setAccessibleRole>
+        AccessibleRole{this};
+    Property<TControl, std::string, &TControl::accessibleName, &TControl::setAccessibleName>
+        AccessibleName{this};
+    Property<TControl, std::string, &TControl::accessibleDescription,
+             &TControl::setAccessibleDescription>
+        AccessibleDescription{this};
+    Property<TControl, std::string, &TControl::accessibleTarget, &TControl::setAccessibleTarget>
+        AccessibleTarget{this};
+    Property<TControl, bool, &TControl::accessibleLive, &TControl::setAccessibleLive>
+        AccessibleLive{this};
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -134,6 +163,8 @@ public:
 protected:
     // Told once the control has joined its form.
     virtual void placed() {}
+    // The caption as a reader hears it, its accelerator's '&' left out.
+    virtual std::string shownCaption() const;
     // Told after a change of Caption, of the font or of Enabled.
     virtual void textChanged() { Invalidate(); }
     virtual void fontChanged() { Invalidate(); }
@@ -162,6 +193,11 @@ private:
     TCursor cursor_ = crDefault;
     TAlign align_ = alNone;
     std::string caption_;
+    TAccessibleRole accessibleRole_ = arNone;
+    std::string accessibleName_;
+    std::string accessibleDescription_;
+    std::string accessibleTarget_;
+    bool accessibleLive_ = false;
     TFont font_;
     bool parentFont_ = true;
     bool adoptingFont_ = false; // the change comes from the form's font

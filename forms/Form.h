@@ -225,6 +225,9 @@ private:
     void captureLost() override;
     void pressedWhileDisabled() override;
     void densityChanged(int pixelsPerInch) override;
+    // What a reader is told, and its actions (Accessibility.cpp).
+    platform::AccessibleWindow describe() const override;
+    void accessibleAction(std::size_t index) override;
 
     TApplication& application_; // the one the form was made in
     std::string layoutResource_;

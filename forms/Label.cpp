@@ -18,7 +18,13 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
 
 } // namespace
 
-TLabel::TLabel(TComponent* Owner) : TGraphicControl(Owner) {}
+TLabel::TLabel(TComponent* Owner) : TGraphicControl(Owner) {
+    setAccessibleRole(arLabel);
+}
+
+std::string TLabel::shownCaption() const {
+    return showAccelChar_ ? TControl::shownCaption() : caption();
+}
 
 void TLabel::setAutoSize(bool autoSize) {
     autoSize_ = autoSize;

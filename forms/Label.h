@@ -30,6 +30,8 @@ public:
     Property<TLabel, bool, &TLabel::showAccelChar, &TLabel::setShowAccelChar> ShowAccelChar{this};
 
 protected:
+    // Without ShowAccelChar an '&' is text like any other.
+    std::string shownCaption() const override;
     void paint(platform::Surface& surface) override;
     void textChanged() override;
     void fontChanged() override;

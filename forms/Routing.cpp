@@ -1,5 +1,6 @@
 #include "forms/Routing.h"
 
+#include "forms/Accessibility.h"
 #include "forms/Application.h"
 #include "forms/Form.h"
 
@@ -234,6 +235,7 @@ void InputRouter::setFocus(TWinControl* control) {
         previous->focusChanged();
     if (control != nullptr)
         control->focusChanged();
+    accessibility::focusMoved(form_);
 }
 
 void InputRouter::selectNext(bool forward) {

@@ -26,6 +26,8 @@ enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 enum TAlign { alNone, alClient };
 enum TCursor { crDefault, crArrow, crHandPoint };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// What a control is to a screen reader (Accessibility.h); arNone: nothing.
+enum TAccessibleRole { arNone, arLabel, arPushButton, arLink };
 
 // Bits of TShiftState: the modifier keys and mouse buttons held, and ssDouble
 // on the second press of a double-click.

@@ -22,7 +22,9 @@
 // follows the pointer until the left button's release, which it swallows
 // unless told to pass it on.  beginMove returns at once, the move going on in
 // the loop, or, told so, runs a loop of its own until the release, as some
-// window systems' moves do.
+// window systems' moves do.  A screen reader is played as well: the test
+// reads a window's describe() and the changes it was told of, and invokes an
+// element's action, which reaches the client from the loop.
 #pragma once
 
 #include "platform/Platform.h"
@@ -110,6 +112,7 @@ public:
     void invalidate(const Rect& area) override;
     void captureMouse() override;
     void releaseMouse() override;
+    void accessibleChanged(AccessibleChange change, std::size_t index) override;
 
     // What the test reads.
     int id() const { return id_; }
@@ -137,6 +140,18 @@ public:
     const std::vector<DrawnImage>& lastPaintImages() const { return lastPaintImages_; }
     // Whether the pixel belongs to the window (client area and shape).
     bool holds(Point at) const;
+    // What a reader reads of the window now (its client's describe()), and
+    // each change the window was told of, in order.
+    AccessibleWindow describe() const { return client_.describe(); }
+    struct AccessibleChangeSeen {
+        AccessibleChange change;
+        std::size_t index;
+        friend bool operator==(const AccessibleChangeSeen&, const AccessibleChangeSeen&) = default;
+    };
+    const std::vector<AccessibleChangeSeen>& accessibleChanges() const {
+        return accessibleChanges_;
+    }
+    void clearAccessibleChanges() { accessibleChanges_.clear(); }
     Point clientOrigin() const;
 
 private:
@@ -166,6 +181,7 @@ private:
     std::vector<Colour> pixels_;
     std::vector<DrawnText> texts_;
     std::vector<DrawnImage> lastPaintImages_;
+    std::vector<AccessibleChangeSeen> accessibleChanges_;
     int moveStarts_ = 0;
     int paintCount_ = 0;
 };
@@ -251,6 +267,13 @@ public:
     void pressKey(Key key, char32_t character, Modifiers modifiers = 0);
     void releaseKey(Key key, Modifiers modifiers = 0);
     void requestClose(NullWindow& window);
+    // Whether a screen reader listens: only then do the windows keep the
+    // changes they are told of (accessibleChanges()).
+    void setReaderListening(bool listening) { readerListening_ = listening; }
+    // A screen reader invokes the action of element `index` of the window's
+    // describe(): the call returns at once, and the client is told from the
+    // loop, in turn with the input (a disabled window too: the form decides).
+    void invokeAccessibleAction(NullWindow& window, std::size_t index);
     // The user brings a minimised window back (taskbar, task switcher).
     void restore(NullWindow& window);
     // The window lands on a monitor of another density (or the desktop's
@@ -303,7 +326,8 @@ private:
         State,
         Moved,
         Resized,
-        Density
+        Density,
+        AccessibleAction
     };
     struct Event {
         Kind kind;
@@ -318,6 +342,7 @@ private:
         WindowState state = WindowState::Normal;
         Size size{};
         int pixelsPerInch = 0;
+        std::size_t element = 0;
     };
     struct Scheduled {
         std::int64_t time;
@@ -345,6 +370,7 @@ private:
     bool nestedMove_ = false;
     bool moveReleaseReaches_ = false;
     bool rasterizing_ = true;
+    bool readerListening_ = false;
     int idleCalls_ = 0;
     int nextWindowId_ = 1;
     std::uint64_t nextOrder_ = 0;

@@ -237,6 +237,9 @@ void NullPlatform::deliver(const Event& event) {
     case Kind::Density:
         window->client_.densityChanged(event.pixelsPerInch);
         return;
+    case Kind::AccessibleAction:
+        window->client_.accessibleAction(event.element);
+        return;
     default:
         return;
     }
@@ -385,6 +388,10 @@ void NullPlatform::releaseKey(Key key, Modifiers modifiers) {
 
 void NullPlatform::requestClose(NullWindow& window) {
     queue({.kind = Kind::Close, .window = window.id_});
+}
+
+void NullPlatform::invokeAccessibleAction(NullWindow& window, std::size_t index) {
+    queue({.kind = Kind::AccessibleAction, .window = window.id_, .element = index});
 }
 
 void NullPlatform::changeDensity(NullWindow& window, int pixelsPerInch) {

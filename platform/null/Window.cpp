@@ -49,6 +49,11 @@ void NullWindow::minimize() {
         platform_.setActive(nullptr);
 }
 
+void NullWindow::accessibleChanged(AccessibleChange change, std::size_t index) {
+    if (platform_.readerListening_)
+        accessibleChanges_.push_back({change, index});
+}
+
 void NullWindow::raise() {
     std::erase(platform_.stacking_, this);
     platform_.stacking_.push_back(this);

@@ -7,7 +7,7 @@
 // its back buffer, a 32-bit DIB section; Win32Surface draws into that buffer
 // while the window's client paints.  Where to start reading: Loop.cpp
 // (handleEvent and the timers), then Window.cpp (what each message does to a
-// window).
+// window); Accessible.cpp is what a screen reader reads of one.
 #pragma once
 
 #include "platform/Platform.h"
@@ -35,6 +35,7 @@ using Clock = TimerQueue::Clock;
 
 class Win32Platform;
 class Win32Window;
+class WindowAccessible;
 
 // A picture's pixels, kept in the process: surfaces write them straight into
 // a window's DIB back buffer.
@@ -153,8 +154,11 @@ public:
     void invalidate(const Rect& area) override;
     void captureMouse() override;
     void releaseMouse() override;
+    void accessibleChanged(AccessibleChange change, std::size_t index) override;
 
     HWND handle() const { return window_; }
+    // What the client tells a reader now.
+    AccessibleWindow accessibleDescription() const { return client_.describe(); }
     Win32Platform& platform() const { return platform_; }
     LRESULT procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -170,6 +174,7 @@ private:
     void setIcons(HICON icon);
     void densityChanged(int pixelsPerInch, const RECT* suggested);
     void adjustForFrame(RECT& outer) const;
+    LRESULT accessibleObject(WPARAM wParam, LPARAM lParam);
 
     Win32Platform& platform_;
     WindowClient& client_;
@@ -203,6 +208,9 @@ private:
     Point normalPosition_;       // the last place while not minimised
     bool ready_ = false;         // the constructor has finished
     int pixelsPerInch_ = 96;     // of the window's monitor
+    // Made when a reader first asks for it (WM_GETOBJECT); one reference is
+    // the window's, and the object outlives it while readers hold theirs.
+    WindowAccessible* accessible_ = nullptr;
 };
 
 class Win32Surface final : public platform::Surface {

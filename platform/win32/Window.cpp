@@ -11,7 +11,9 @@
 // outside it the window neither shows nor takes the mouse.  The move is the
 // system's: ReleaseCapture, then WM_SYSCOMMAND SC_MOVE | HTCAPTION to the
 // window itself, which DefWindowProc turns into its own nested move loop;
-// beginMove returns when the button is up.
+// beginMove returns when the button is up.  A screen reader's WM_GETOBJECT
+// is answered with the window's IAccessible (Accessible.cpp), made then.
+#include "platform/win32/Accessible.h"
 #include "platform/win32/Internal.h"
 
 #include <algorithm>
@@ -147,6 +149,11 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
 Win32Window::~Win32Window() {
     *alive_ = false;
     platform_.removeWindow(this);
+    if (accessible_ != nullptr) {
+        accessible_->detach(); // readers may hold it on
+        accessible_->Release();
+        accessible_ = nullptr;
+    }
     if (window_ != nullptr) {
         // Nothing the destruction sends may reach this object any more.
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -419,6 +426,36 @@ void Win32Window::releaseMouse() {
     }
 }
 
+void Win32Window::accessibleChanged(AccessibleChange change, std::size_t index) {
+    if (accessible_ == nullptr)
+        return; // no reader has asked for the window
+    switch (change) {
+    case AccessibleChange::Name:
+        accessible_->nameChanged(index);
+        return;
+    case AccessibleChange::Focus:
+        accessible_->focusMoved(index);
+        return;
+    case AccessibleChange::Elements:
+        accessible_->elementsChanged();
+        return;
+    }
+}
+
+// WM_GETOBJECT: the client area's object for OBJID_CLIENT, made at the first
+// asking; the rest (the frame, UI Automation's own root) is the system's.
+LRESULT Win32Window::accessibleObject(WPARAM wParam, LPARAM lParam) {
+    if (DWORD(lParam) != DWORD(OBJID_CLIENT))
+        return DefWindowProcW(window_, WM_GETOBJECT, wParam, lParam);
+    if (accessible_ == nullptr) {
+        if (!WindowAccessible::available())
+            return DefWindowProcW(window_, WM_GETOBJECT, wParam, lParam);
+        accessible_ = new WindowAccessible(*this);
+    }
+    // A failure comes back as a negative HRESULT, which the asker reads so.
+    return accessible_->handOut(wParam);
+}
+
 void Win32Window::paint() {
     HWND hwnd = window_;
     PAINTSTRUCT ps{};
@@ -633,6 +670,21 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             }
         }
         return 0;
+    case WM_GETOBJECT:
+        return accessibleObject(wParam, lParam);
+    case AccessibleActionMessage:
+        client_.accessibleAction(std::size_t(wParam));
+        return 0;
+    case WM_SETFOCUS:
+        // The system tells readers of the window's focus; where it is
+        // inside is the client's.
+        if (accessible_ != nullptr) {
+            const AccessibleWindow described = client_.describe();
+            for (std::size_t i = 0; i < described.elements.size(); ++i)
+                if (described.elements[i].focused)
+                    accessible_->focusMoved(i);
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CAPTURECHANGED:
         if (captured_ && reinterpret_cast<HWND>(lParam) != hwnd) {
             captured_ = false;

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -537,26 +536,11 @@ TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
-// Runs a GoogleTest suite built for Windows beside tumbalo.exe under Wine
-// on this server; its report shows when it fails.
-void runWindowsSuite(const char* executable) {
-    const std::string suite =
-        (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / executable).string();
-    ASSERT_TRUE(std::filesystem::exists(suite))
-        << suite << " is missing: scripts/build-windows --test builds it";
-    auto program = e2e::desktop().start("wine", {suite}, e2e::winePrefix().environment());
-    const auto code = program->waitForExit(240);
-    std::string report;
-    for (const std::string& line : program->lines())
-        report += line + "\n";
-    EXPECT_EQ(code, 0) << report << program->errors();
-}
-
 // The event-order contract (tests/platform/EventOrder.h) on the Windows
 // backend: the suite built for Windows beside tumbalo.exe, run under Wine
 // on this server, clicking through SendInput.
 TEST(OnWindowsBackend, KeepsTheEventOrderContract) {
-    runWindowsSuite("tumbalo_eventorder_win32.exe");
+    e2e::runWindowsSuite("tumbalo_eventorder_win32.exe");
 }
 
 // Both windows told of a new density as Windows tells them, WM_DPICHANGED
@@ -566,7 +550,7 @@ TEST(OnWindowsBackend, KeepsTheEventOrderContract) {
 // sends it on the window's own thread, where the system would, and reads
 // back the system's account of the windows.
 TEST(OnWindowsBackend, FitsBothWindowsToTheDensityWindowsSends) {
-    runWindowsSuite("tumbalo_density_win32.exe");
+    e2e::runWindowsSuite("tumbalo_density_win32.exe");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/e2e/Wine.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -61,6 +62,16 @@ bool WinePrefix::setRegistryValue(const std::string& key, const std::string& nam
     return runToEnd(command, environment_, 120);
 }
 
+std::string WinePrefix::recordOpenedAddresses() {
+    for (const char* scheme : {"https", "mailto"}) {
+        if (!setRegistryValue(std::string("HKCR\\") + scheme + "\\shell\\open\\command", "",
+                              "REG_SZ",
+                              "C:\\windows\\system32\\cmd.exe /c echo [%1]>>C:\\links.txt"))
+            return {};
+    }
+    return folder_ + "/drive_c/links.txt";
+}
+
 WinePrefix& winePrefix() {
     // Made after the desktop, so ended before it: Wine's processes use its
     // X server to the last.
@@ -70,6 +81,22 @@ WinePrefix& winePrefix() {
 
 std::vector<std::string> frozenClock(std::time_t utc) {
     return {"LD_PRELOAD=" TUMBALO_FROZEN_CLOCK, "TUMBALO_E2E_FROZEN_UTC=" + std::to_string(utc)};
+}
+
+std::string besideTheProgram(const std::string& executable) {
+    return (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / executable).string();
+}
+
+void runWindowsSuite(const std::string& executable) {
+    const std::string suite = besideTheProgram(executable);
+    ASSERT_TRUE(std::filesystem::exists(suite))
+        << suite << " is missing: scripts/build-windows --test builds it";
+    auto program = desktop().start("wine", {suite}, winePrefix().environment());
+    const auto code = program->waitForExit(240);
+    std::string report;
+    for (const std::string& line : program->lines())
+        report += line + "\n";
+    EXPECT_EQ(code, 0) << report << program->errors();
 }
 
 } // namespace e2e

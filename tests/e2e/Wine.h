@@ -12,6 +12,7 @@
 // by its PID, and the folder is removed.  winePrefix() gives one per test
 // process, on desktop()'s display.
 //
+// runWindowsSuite() runs a suite built for Windows in the prefix.
 // frozenClock() is what a program needs to see a wall clock frozen at a
 // given second (tests/e2e/FrozenClock.cpp): Wine reads the time of day from
 // the host, so the clock is frozen there, for the one process.
@@ -41,6 +42,11 @@ public:
     // default value when `name` is empty; false if Wine's reg could not.
     bool setRegistryValue(const std::string& key, const std::string& name, const std::string& type,
                           const std::string& data);
+    // Makes the prefix's shell hand every web and mail address it opens to
+    // a command that writes it, in brackets, as a line of the file whose
+    // path this returns (cmd ends it with CR LF), instead of following it;
+    // empty if Wine's reg could not.
+    std::string recordOpenedAddresses();
 
 private:
     std::string folder_;
@@ -52,5 +58,12 @@ WinePrefix& winePrefix();
 
 // The environment that freezes a Wine program's wall clock at `utc`.
 std::vector<std::string> frozenClock(std::time_t utc);
+
+// A program of the Windows build, built beside its tumbalo.exe.
+std::string besideTheProgram(const std::string& executable);
+// Runs a GoogleTest suite built beside tumbalo.exe under Wine on desktop()'s
+// server, in winePrefix(); fails the running test, with the suite's report,
+// when the suite fails.
+void runWindowsSuite(const std::string& executable);
 
 } // namespace e2e

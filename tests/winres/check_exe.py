@@ -4,8 +4,9 @@
     check_exe.py version  EXE MAKER   the version record, field by field
     check_exe.py icon     EXE ICO     the icon MAINICON: its sizes and images
     check_exe.py manifest EXE         the application manifest
-    check_exe.py image    EXE         PE32 for i686, GUI, system DLLs only
-                                      (read by $OBJDUMP, the target's objdump)
+    check_exe.py image    EXE         PE32 for i686, GUI, system DLLs only,
+                                      none of a screen reader's (read by
+                                      $OBJDUMP, the target's objdump)
 
 The resources are taken out of the file by wrestool (icoutils), which knows
 nothing of how they were made; the version record's binary form
@@ -245,6 +246,9 @@ def check_manifest(exe: str) -> None:
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
                "advapi32.dll", "comctl32.dll", "ole32.dll", "shlwapi.dll", "imm32.dll",
                "winmm.dll", "version.dll", "uxtheme.dll", "dwmapi.dll"}
+# What serves screen readers (the windows' IAccessible, the texts' BSTRs) is
+# loaded when a reader first asks, not with the program.
+ON_DEMAND_DLLS = {"oleacc.dll", "oleaut32.dll"}
 
 
 def check_image(exe: str) -> None:
@@ -258,8 +262,10 @@ def check_image(exe: str) -> None:
           f"subsystem {subsystem}, not the Windows GUI (2)")
     dlls = sorted({w[2].lower() for w in lines if w[:2] == ["DLL", "Name:"]})
     check(bool(dlls), "imports no DLL at all")
-    foreign = [d for d in dlls if d not in SYSTEM_DLLS]
+    foreign = [d for d in dlls if d not in SYSTEM_DLLS | ON_DEMAND_DLLS]
     check(not foreign, f"imports DLLs that are not Windows' own: {foreign}")
+    eager = [d for d in dlls if d in ON_DEMAND_DLLS]
+    check(not eager, f"imports {eager}, which only a screen reader needs, with the program")
 
 
 def main() -> None:

@@ -2,6 +2,8 @@
 
 #include "ui/tumbaloAbout/tumbaloAbout.h"
 
+#include <string>
+
 TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm(forms::TComponent* Owner) : TForm(Owner, "tumbalo1.layout") {}
@@ -52,12 +54,14 @@ void TMainForm::Spusteni(forms::TObject*) {
     CoolForm1Click(this);
 }
 
+// A reader hears the face as its digit; while the die rolls it has none.
 void TMainForm::CoolForm1Click(forms::TObject*) {
+    CoolForm1->AccessibleName = std::string();
     die::blank(*this);
 }
 
 void TMainForm::ZobrazTecky(forms::TObject*) {
-    die::reveal(*this, die::RandomSource);
+    CoolForm1->AccessibleName = std::to_string(die::reveal(*this, die::RandomSource));
 }
 
 void TMainForm::CoolForm1MouseDown(forms::TObject*, forms::TMouseButton, forms::TShiftState, int,

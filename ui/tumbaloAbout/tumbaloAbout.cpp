@@ -30,15 +30,21 @@ void TAboutForm::declare(forms::Declarations& d) {
     d.handler("PrejdiNaEmailNeboWww", this, &TAboutForm::PrejdiNaEmailNeboWww);
 }
 
+// A reader is told each link's target, the one its click opens.
+void TAboutForm::loaded() {
+    labelEmailPriv->AccessibleTarget = targetOf(*labelEmailPriv);
+    labelWwwPriv->AccessibleTarget = targetOf(*labelWwwPriv);
+}
+
 // The label's text is the target; the e-mail address becomes a new mail.
 // The web address goes as it stands, its trailing blank included.  What the
 // desktop makes of it is not our business.
+std::string TAboutForm::targetOf(const forms::TLabel& label) const {
+    const std::string text = label.Caption;
+    return &label == labelEmailPriv ? "mailto:" + text : text;
+}
+
 void TAboutForm::PrejdiNaEmailNeboWww(forms::TObject* Sender) {
-    auto* label = dynamic_cast<forms::TLabel*>(Sender);
-    if (label == nullptr)
-        return;
-    std::string target = label->Caption;
-    if (label == labelEmailPriv)
-        target = "mailto:" + target;
-    forms::Application->platform().openTarget(target);
+    if (const auto* label = dynamic_cast<forms::TLabel*>(Sender))
+        forms::Application->platform().openTarget(targetOf(*label));
 }

@@ -33,6 +33,10 @@ public:
 
 protected:
     void declare(forms::Declarations& d) override;
+    void loaded() override;
+
+private:
+    std::string targetOf(const forms::TLabel& label) const;
 };
 
 // The one About dialog, created at start-up; null once it is destroyed.
