@@ -620,8 +620,11 @@ bool Desktop::viewable(unsigned long window) {
 std::vector<unsigned long> Desktop::windowsOf(pid_t pid) {
     Display* d = connection_->display;
     std::vector<unsigned long> out;
-    auto list = cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
-    for (unsigned long w : list.value_or(std::vector<unsigned long>{})) {
+    const auto list =
+        cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    if (!list)
+        return out;
+    for (unsigned long w : *list) {
         auto p = cardinals(d, Window(w), connection_->atom("_NET_WM_PID"), XA_CARDINAL);
         if (p && !p->empty() && pid_t((*p)[0]) == pid) {
             out.push_back(w);
