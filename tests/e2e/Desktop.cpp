@@ -698,6 +698,12 @@ unsigned long Desktop::focus() {
     return focused;
 }
 
+unsigned long Desktop::activeWindow() {
+    const auto active = cardinals(connection_->display, connection_->root,
+                                  connection_->atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return active && !active->empty() ? (*active)[0] : 0;
+}
+
 void Desktop::setFocus(unsigned long window) {
     XSetInputFocus(connection_->display, window, RevertToNone, CurrentTime);
     XSync(connection_->display, False);

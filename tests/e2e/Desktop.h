@@ -172,6 +172,9 @@ public:
     longProperty(unsigned long window, const std::string& name, std::string* typeName = nullptr);
     // The window with the keyboard focus.
     unsigned long focus();
+    // The window the window manager calls active (the root's
+    // _NET_ACTIVE_WINDOW); 0 for none.
+    unsigned long activeWindow();
     // Gives the keyboard focus to `window` itself (0: to no window), as
     // another program may.
     void setFocus(unsigned long window);

@@ -331,17 +331,28 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
     EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "the Enter that closed it";
     EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
         << "Enter left the dialog open";
-    // And the die window takes Enter again once its activation is back
-    // (Wine's, which X's focus does not show: that stayed on the die).
-    bool rolled = false;
-    for (int attempt = 0; attempt < 10 && !rolled; ++attempt)
-        rolled = rolls(
-            [&] {
-                focusDie();
-                desktop().key("Return");
-            },
-            1.5);
-    EXPECT_TRUE(rolled) << "Enter after the dialog";
+    // The die window has the activation back, as the window manager and X
+    // show it, and then one Enter rolls; nothing here activates it.
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().activeWindow() == window_ && desktop().focus() == window_;
+    })) << "the activation stays off the die window "
+        << window_ << ": the active window " << desktop().activeWindow() << ", the focus on "
+        << desktop().focus();
+    const auto enter = [&] {
+        desktop().key("Return");
+    };
+    if (!rolls(enter)) {
+        // What Wine made of it: how many Enters the die took to roll.
+        int tries = 1;
+        bool rolled = false;
+        while (!rolled && tries < 10) {
+            ++tries;
+            rolled = rolls(enter, 3);
+        }
+        ADD_FAILURE() << "one Enter after the dialog did not roll; "
+                      << (rolled ? "Enter number " + std::to_string(tries) + " did"
+                                 : std::string("nor did nine more"));
+    }
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
