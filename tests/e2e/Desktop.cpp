@@ -620,11 +620,20 @@ bool Desktop::viewable(unsigned long window) {
 std::vector<unsigned long> Desktop::windowsOf(pid_t pid) {
     Display* d = connection_->display;
     std::vector<unsigned long> out;
-    const auto list =
-        cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
-    if (!list)
-        return out;
-    for (unsigned long w : *list) {
+    std::vector<unsigned long> list;
+    if (windowManager_ > 0) {
+        if (const auto managed =
+                cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW))
+            list = *managed;
+    } else {
+        Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, connection_->root, &rootReturn, &parent, &children, &count)) {
+            list.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    for (unsigned long w : list) {
         auto p = cardinals(d, Window(w), connection_->atom("_NET_WM_PID"), XA_CARDINAL);
         if (p && !p->empty() && pid_t((*p)[0]) == pid) {
             out.push_back(w);

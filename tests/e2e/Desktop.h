@@ -160,7 +160,8 @@ public:
     std::array<int, 2> size(unsigned long window);
     bool viewable(unsigned long window);
     // Every managed top-level window of `pid` (as findWindow, not awaited),
-    // in the window manager's order.
+    // in the window manager's order; without a window manager every
+    // top-level window of `pid`, in stacking order.
     std::vector<unsigned long> windowsOf(pid_t pid);
     // A property of 8-bit items (STRING, UTF8_STRING...) as bytes, and its
     // type's name; no value when the window has none.

@@ -356,6 +356,52 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
 }
 
+// Without a window manager nobody but the program gives the die window the
+// activation back when the About dialog goes (under openbox the window
+// manager's own focus would hide a program that does not): Wine moves X's
+// focus as the program activates its windows.
+class OnWindowsWithoutWindowManager : public OnWindows {
+protected:
+    void SetUp() override {
+        std::vector<std::string> environment = prefix_.environment();
+        for (const std::string& setting : e2e::frozenClock(utc_))
+            environment.push_back(setting);
+        auto program = bare_.start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
+        const unsigned long window =
+            bare_.findWindowOfClass(program->pid(), "tumbalo.exe", "tumbalo.exe");
+        ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
+        drive(bare_, std::move(program), window, facesAt(utc_));
+    }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            clickAt(CloseArea);
+            EXPECT_EQ(program_->waitForExit(), 0);
+        }
+    }
+    const std::time_t utc_ = newYearsDayAt(QuietHours, QuietMinutes);
+    e2e::Desktop bare_{false};
+    e2e::WinePrefix prefix_{bare_.display()};
+};
+
+TEST_F(OnWindowsWithoutWindowManager, TheDieWindowHasTheActivationBackAfterTheAboutDialog) {
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    // X's focus follows the pointer, and Wine hands every key it gets to
+    // the window the program activated, whichever of its windows the
+    // pointer is over.
+    pointAt(Skin);
+    EXPECT_TRUE(rolls([&] { bare_.key("Return"); })) << "Enter before the dialog";
+    clickAt(InfoArea);
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        about = aboutWindow();
+        return about != 0 && bare_.viewable(about);
+    })) << "no About dialog";
+    pointAt(Skin);
+    EXPECT_FALSE(rolls([&] { bare_.key("Return"); }, 1.5)) << "the Enter that closed the dialog";
+    ASSERT_TRUE(e2e::waitUntil([&] { return !bare_.viewable(about); })) << "Enter in the dialog";
+    EXPECT_TRUE(rolls([&] { bare_.key("Return"); })) << "one Enter after the dialog";
+}
+
 // The labels of fixed text size themselves to it with the system's fonts
 // ("Arial" and "MS Sans Serif" as Wine has them): each one's ink stays
 // within 2 pixels of the box its text takes on Linux, and reaches across
