@@ -357,9 +357,10 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
 }
 
 // Without a window manager nobody but the program gives the die window the
-// activation back when the About dialog goes (under openbox the window
-// manager's own focus would hide a program that does not): Wine moves X's
-// focus as the program activates its windows.
+// activation back when the About dialog goes: under openbox the window
+// manager focuses the die window again, Wine activates it for that, and a
+// program that activates nothing passes.  Here X's focus follows the
+// pointer, and Wine hands each key to the window the program activated.
 class OnWindowsWithoutWindowManager : public OnWindows {
 protected:
     void SetUp() override {
@@ -385,9 +386,6 @@ protected:
 
 TEST_F(OnWindowsWithoutWindowManager, TheDieWindowHasTheActivationBackAfterTheAboutDialog) {
     ASSERT_TRUE(waitForFace()) << "no first face";
-    // X's focus follows the pointer, and Wine hands every key it gets to
-    // the window the program activated, whichever of its windows the
-    // pointer is over.
     pointAt(Skin);
     EXPECT_TRUE(rolls([&] { bare_.key("Return"); })) << "Enter before the dialog";
     clickAt(InfoArea);
