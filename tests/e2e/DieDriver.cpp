@@ -27,6 +27,13 @@ DieFace::Pips facePips(int face) {
     return pips;
 }
 
+std::string nameOf(const std::optional<DieFace::Pips>& pips) {
+    if (!pips)
+        return "no face";
+    const auto row = std::find(die::FacePips.begin(), die::FacePips.end(), *pips);
+    return "face " + std::to_string(row - die::FacePips.begin() + 1);
+}
+
 void DieDriver::TearDown() {
     if (window_ != 0 && program_ && program_->waitForExit(0) == std::nullopt) {
         desktop().requestClose(window_);
@@ -70,13 +77,17 @@ bool DieDriver::rolls(const std::function<void()>& input, double watch) {
     if (!faces_)
         return face_->rolls(input, watch);
     const DieFace::Pips shown = facePips(faces_->shown());
-    EXPECT_TRUE(waitUntil([&] { return face_->face() == shown; }))
-        << "the die does not show face " << faces_->shown() << " of the sequence before the input";
+    std::optional<DieFace::Pips> seen;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = face_->face();
+        return seen == shown;
+    })) << "the die shows "
+        << nameOf(seen) << ", not face " << faces_->shown() << " of the sequence after "
+        << faces_->rolls() << " rolls, before the input";
     input();
     const int next = faces_->next();
     EXPECT_NE(next, faces_->shown()) << "face " << next << " follows itself after "
                                      << faces_->rolls() << " rolls: the clock hides a roll";
-    std::optional<DieFace::Pips> seen;
     const bool rolled = waitUntil(
         [&] {
             seen = face_->face();
@@ -90,8 +101,8 @@ bool DieDriver::rolls(const std::function<void()>& input, double watch) {
     // A roll shows the next face and no other; a blank or a covered die
     // may still be on its way to one.
     if (seen && *seen != shown)
-        ADD_FAILURE() << "after the input the die shows another face than " << faces_->shown()
-                      << " or the next one, " << next;
+        ADD_FAILURE() << "after the input the die shows " << nameOf(seen) << ", neither face "
+                      << faces_->shown() << " nor the next one, " << next;
     return false;
 }
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace e2e {
 
@@ -45,8 +46,10 @@ private:
     int rolls_ = 0;
 };
 
-// The pips of face 1 to 6, as DieFace reads them.
+// The pips of face 1 to 6, as DieFace reads them, and the name of what a
+// read saw ("face 3", "no face").
 DieFace::Pips facePips(int face);
+std::string nameOf(const std::optional<DieFace::Pips>& pips);
 
 class DieDriver : public ::testing::Test {
 protected:
