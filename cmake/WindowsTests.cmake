@@ -25,6 +25,9 @@ find_program(TUMBALO_WINE wine)
 if(NOT TUMBALO_WINE)
     message(FATAL_ERROR "The Windows tests run under Wine: install wine and wine32:i386 (scripts/build-windows --test does)")
 endif()
+# Python reads GoogleTest's report of a run that Wine's exit crashed
+# (cmake/wine-run.in).
+find_program(TUMBALO_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(TUMBALO_WINEPREFIX ${PROJECT_BINARY_DIR}/wine/prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${PROJECT_BINARY_DIR}/wine/run
     @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

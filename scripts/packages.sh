@@ -20,7 +20,7 @@ TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy font
 # lintian checks the result, appstreamcli the metainfo in it.
 PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 
-# The long memory check, tests/memcheck/run (not part of scripts/test).
+# The memory check, tests/memcheck/run: scripts/test runs it briefly.
 MEMCHECK_PACKAGES=(valgrind)
 
 # The benchmarks (bench/run): the same server and window manager, the

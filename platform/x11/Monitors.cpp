@@ -11,7 +11,9 @@
 #include "platform/x11/Internal.h"
 
 #include <cstdlib>
+#include <sys/uio.h>
 #include <xcb/randr.h>
+#include <xcb/xcbext.h>
 
 namespace platform::x11 {
 
@@ -31,6 +33,22 @@ std::vector<std::uint32_t> items(xcb_connection_t* connection, xcb_get_property_
     return out;
 }
 
+// RandR's GetMonitors request with its three bytes of padding zeroed:
+// libxcb-randr's own xcb_randr_get_monitors (1.15) leaves them as they lie
+// on the stack, and they go to the server so.
+xcb_randr_get_monitors_cookie_t getMonitors(xcb_connection_t* connection, xcb_window_t window) {
+    static const xcb_protocol_request_t protocol{2, &xcb_randr_id, XCB_RANDR_GET_MONITORS, 0};
+    xcb_randr_get_monitors_request_t request{};
+    request.window = window;
+    request.get_active = 1;
+    // The two parts before the request are xcb_send_request's own.
+    iovec parts[4]{};
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    parts[3].iov_len = -sizeof request & 3;
+    return {xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+}
+
 } // namespace
 
 void X11Platform::prefetchRandrData() {
@@ -45,7 +63,7 @@ const X11Platform::DesktopLayout& X11Platform::desktopLayout() const {
     const bool hasRandr = randr != nullptr && randr->present;
     xcb_randr_get_monitors_cookie_t monitors{};
     if (hasRandr)
-        monitors = xcb_randr_get_monitors(xcb_, root_, 1);
+        monitors = getMonitors(xcb_, root_);
     auto ask = [&](Atom atom, xcb_atom_t type, std::uint32_t length) {
         return xcb_get_property(xcb_, 0, root_, xcb_atom_t(atom), type, 0, length);
     };

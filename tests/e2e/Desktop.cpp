@@ -622,8 +622,20 @@ bool Desktop::viewable(unsigned long window) {
 std::vector<unsigned long> Desktop::windowsOf(pid_t pid) {
     Display* d = connection_->display;
     std::vector<unsigned long> out;
-    auto list = cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
-    for (unsigned long w : list.value_or(std::vector<unsigned long>{})) {
+    std::vector<unsigned long> list;
+    if (windowManager_ > 0) {
+        if (const auto managed =
+                cardinals(d, connection_->root, connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW))
+            list = *managed;
+    } else {
+        Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, connection_->root, &rootReturn, &parent, &children, &count)) {
+            list.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    for (unsigned long w : list) {
         auto p = cardinals(d, Window(w), connection_->atom("_NET_WM_PID"), XA_CARDINAL);
         if (p && !p->empty() && pid_t((*p)[0]) == pid) {
             out.push_back(w);
@@ -695,6 +707,12 @@ unsigned long Desktop::focus() {
     int revert = 0;
     XGetInputFocus(connection_->display, &focused, &revert);
     return focused;
+}
+
+unsigned long Desktop::activeWindow() {
+    const auto active = cardinals(connection_->display, connection_->root,
+                                  connection_->atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+    return active && !active->empty() ? (*active)[0] : 0;
 }
 
 void Desktop::setFocus(unsigned long window) {

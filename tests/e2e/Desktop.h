@@ -162,7 +162,8 @@ public:
     std::array<int, 2> size(unsigned long window);
     bool viewable(unsigned long window);
     // Every managed top-level window of `pid` (as findWindow, not awaited),
-    // in the window manager's order.
+    // in the window manager's order; without a window manager every
+    // top-level window of `pid`, in stacking order.
     std::vector<unsigned long> windowsOf(pid_t pid);
     // A property of 8-bit items (STRING, UTF8_STRING...) as bytes, and its
     // type's name; no value when the window has none.
@@ -174,6 +175,9 @@ public:
     longProperty(unsigned long window, const std::string& name, std::string* typeName = nullptr);
     // The window with the keyboard focus.
     unsigned long focus();
+    // The window the window manager calls active (the root's
+    // _NET_ACTIVE_WINDOW); 0 for none.
+    unsigned long activeWindow();
     // Gives the keyboard focus to `window` itself (0: to no window), as
     // another program may.
     void setFocus(unsigned long window);

@@ -19,18 +19,30 @@ struct Timespec64 {
 void* dlsym(void* handle, const char* name);
 char* getenv(const char* name);
 
+// Wine's threads may ask at once, the first time too: each caller that finds
+// nothing published works the answer out itself (the same every time) and
+// publishes the frozen second before the real clock, so whoever finds the
+// real clock finds the frozen second whole beside it.
+using Real = int (*)(ClockId, Timespec64*);
+static Real publishedReal = nullptr;
+static long long publishedFrozen = -1;
+
 int __clock_gettime64(ClockId clock, Timespec64* time) {
-    using Real = int (*)(ClockId, Timespec64*);
-    static Real real = nullptr;
-    static long long frozen = -1;
+    Real real = __atomic_load_n(&publishedReal, __ATOMIC_ACQUIRE);
+    long long frozen;
     if (real == nullptr) {
-        void* const next = reinterpret_cast<void*>(-1L); // RTLD_NEXT
-        real = reinterpret_cast<Real>(dlsym(next, "__clock_gettime64"));
+        frozen = -1;
         if (const char* text = getenv("TUMBALO_E2E_FROZEN_UTC")) {
             frozen = 0;
             for (; *text >= '0' && *text <= '9'; ++text)
                 frozen = frozen * 10 + (*text - '0');
         }
+        void* const next = reinterpret_cast<void*>(-1L); // RTLD_NEXT
+        real = reinterpret_cast<Real>(dlsym(next, "__clock_gettime64"));
+        __atomic_store_n(&publishedFrozen, frozen, __ATOMIC_RELAXED);
+        __atomic_store_n(&publishedReal, real, __ATOMIC_RELEASE);
+    } else {
+        frozen = __atomic_load_n(&publishedFrozen, __ATOMIC_RELAXED);
     }
     const int result = real(clock, time);
     constexpr ClockId Realtime = 0, RealtimeCoarse = 5;

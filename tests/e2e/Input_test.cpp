@@ -12,7 +12,7 @@
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
-#include "tests/e2e/DieFace.h"
+#include "tests/e2e/DieDriver.h"
 
 #include <algorithm>
 #include <fstream>
@@ -25,49 +25,16 @@ using e2e::asset;
 
 using namespace diewindow;
 
-class Input : public ::testing::Test {
+class Input : public e2e::DieDriver {
 protected:
     void SetUp() override { startOn(e2e::desktop()); }
-    void TearDown() override {
-        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
-            desktop_->requestClose(window_);
-            program_->waitForExit();
-        }
-    }
 
     void startOn(e2e::Desktop& desktop) {
-        desktop_ = &desktop;
-        program_ = desktop.start(TUMBALO_PROGRAM);
-        window_ = desktop.findWindow(program_->pid());
-        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
-        face_.emplace(desktop, window_);
+        auto program = desktop.start(TUMBALO_PROGRAM);
+        const unsigned long window = desktop.findWindow(program->pid());
+        ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
+        drive(desktop, std::move(program), window);
         ASSERT_TRUE(face_->waitForFace()) << "no first face";
-    }
-
-    e2e::Desktop& desktop() { return *desktop_; }
-
-    // The screen point of a client point, wherever the window stands now.
-    std::array<int, 2> screenAt(Point p) {
-        const auto origin = desktop().position(window_);
-        return {origin[0] + p.x, origin[1] + p.y};
-    }
-    void pointAt(Point p) {
-        const auto at = screenAt(p);
-        desktop().movePointer(at[0], at[1]);
-    }
-
-    void clickAt(Point p, int button = 1) {
-        pointAt(p);
-        desktop().click(button);
-    }
-
-    // Makes the die window the one with the keyboard focus.
-    void focusDie() {
-        if (desktop().focus() == window_)
-            return;
-        desktop().activate(window_);
-        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
-            << "the die window never got the focus";
     }
 
     // Rolls with Enter until slot 1 shows (faces 2, 4, 5 and 6).
@@ -83,45 +50,6 @@ protected:
         }
         FAIL() << "slot 1 never showed";
     }
-
-    // Opens the About dialog with its button and moves it off the die, as a
-    // user would to watch the die meanwhile.
-    unsigned long openAboutBesideTheDie() {
-        clickAt(InfoArea);
-        unsigned long about = 0;
-        EXPECT_TRUE(e2e::waitUntil([&] {
-            about = aboutWindow();
-            return about != 0 && desktop().viewable(about);
-        })) << "no About dialog; the program's windows "
-            << ::testing::PrintToString(desktop().windowsOf(program_->pid())) << ", the focus on "
-            << desktop().focus() << ", the die window " << window_
-            << ", stderr: " << program_->errors();
-        if (about == 0)
-            return 0;
-        // Asked again until done: a request that comes while the window
-        // manager still places the dialog may be overruled.
-        EXPECT_TRUE(e2e::waitUntil([&] {
-            if (desktop().position(about)[0] >= AsideX)
-                return true;
-            desktop().moveWindow(about, AsideX, AsideY);
-            return false;
-        })) << "the dialog stays over the die";
-        return about;
-    }
-    static constexpr int AsideX = 800, AsideY = 600;
-
-    unsigned long aboutWindow() {
-        for (unsigned long w : desktop().windowsOf(program_->pid())) {
-            if (w != window_)
-                return w;
-        }
-        return 0;
-    }
-
-    e2e::Desktop* desktop_ = nullptr;
-    std::unique_ptr<e2e::Program> program_;
-    unsigned long window_ = 0;
-    std::optional<e2e::DieFace> face_; // of window_
 };
 
 TEST_F(Input, ALeftClickOnTheRollPictureAndARightClickOnTheSkinRoll) {

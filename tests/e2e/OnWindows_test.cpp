@@ -10,7 +10,7 @@
 #include "tests/DieWindowPlaces.h"
 #include "tests/e2e/Assets.h"
 #include "tests/e2e/Desktop.h"
-#include "tests/e2e/DieFace.h"
+#include "tests/e2e/DieDriver.h"
 #include "tests/e2e/Wine.h"
 
 #include <algorithm>
@@ -32,100 +32,30 @@ std::time_t newYearsDayAt(int hours, int minutes) {
     return std::time_t(1767225600) + hours * 3600 + minutes * 60;
 }
 
-// The face the die draws first when it seeds at `utc`.
-int firstFaceAt(std::time_t utc) {
-    const auto milliseconds = std::uint32_t(utc % 86400) * 1000u;
-    die::TRandomSource source([milliseconds] { return milliseconds; });
-    source.SeedFromClock();
-    return int(source.Draw(die::Faces)) + 1;
+// The faces the die draws when it seeds at `utc`, the first one first.
+e2e::FaceSequence facesAt(std::time_t utc) {
+    return e2e::FaceSequence(std::uint32_t(utc % 86400) * 1000u);
 }
 
-std::array<bool, 7> facePips(int face) {
-    std::array<bool, 7> pips{};
-    std::copy(die::FacePips[std::size_t(face - 1)].begin(),
-              die::FacePips[std::size_t(face - 1)].end(), pips.begin());
-    return pips;
-}
+// A time of day whose first 40 faces never repeat one after the other, so
+// that every roll shows as a new face.
+constexpr int QuietHours = 2, QuietMinutes = 7;
 
-class OnWindows : public ::testing::Test {
+class OnWindows : public e2e::DieDriver {
 protected:
-    void SetUp() override { start(newYearsDayAt(3, 17)); }
-    void TearDown() override {
-        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
-            desktop().requestClose(window_);
-            program_->waitForExit();
-        }
-    }
-
-    static e2e::Desktop& desktop() { return e2e::desktop(); }
+    void SetUp() override { start(newYearsDayAt(QuietHours, QuietMinutes)); }
 
     void start(std::time_t utc) {
         std::vector<std::string> environment = e2e::winePrefix().environment();
         for (const std::string& setting : e2e::frozenClock(utc))
             environment.push_back(setting);
-        program_ = desktop().start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
-        window_ = desktop().findWindowOfClass(program_->pid(), "tumbalo.exe", "tumbalo.exe");
-        ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
-        face_.emplace(desktop(), window_);
+        e2e::Desktop& desktop = e2e::desktop();
+        auto program = desktop.start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
+        const unsigned long window =
+            desktop.findWindowOfClass(program->pid(), "tumbalo.exe", "tumbalo.exe");
+        ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
+        drive(desktop, std::move(program), window, facesAt(utc));
     }
-
-    std::array<int, 2> screenAt(Point p) {
-        const auto origin = desktop().position(window_);
-        return {origin[0] + p.x, origin[1] + p.y};
-    }
-    void pointAt(Point p) {
-        const auto at = screenAt(p);
-        desktop().movePointer(at[0], at[1]);
-    }
-    void clickAt(Point p, int button = 1) {
-        pointAt(p);
-        desktop().click(button);
-    }
-
-    bool waitForFace(double seconds = e2e::DefaultDeadline) { return face_->waitForFace(seconds); }
-    bool sawBlank(double seconds) { return face_->sawBlank(seconds); }
-    bool rolls(const std::function<void()>& input, double watch = 10) {
-        return face_->rolls(input, watch);
-    }
-
-    void focusDie() {
-        if (desktop().focus() == window_)
-            return;
-        desktop().activate(window_);
-        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
-            << "the die window never got the focus";
-    }
-
-    // Opens the About dialog with its button and moves it off the die, as a
-    // user would to watch the die meanwhile.
-    unsigned long openAboutBesideTheDie() {
-        clickAt(InfoArea);
-        unsigned long about = 0;
-        EXPECT_TRUE(e2e::waitUntil([&] {
-            about = 0;
-            for (unsigned long w : desktop().windowsOf(program_->pid()))
-                if (w != window_ && desktop().viewable(w))
-                    about = w;
-            return about != 0;
-        })) << "no About dialog; stderr: "
-            << program_->errors();
-        if (about == 0)
-            return 0;
-        // Asked again until done: a request that comes while the window
-        // manager still places the dialog may be overruled.
-        EXPECT_TRUE(e2e::waitUntil([&] {
-            if (desktop().position(about)[0] >= AsideX)
-                return true;
-            desktop().moveWindow(about, AsideX, AsideY);
-            return false;
-        })) << "the dialog stays over the die";
-        return about;
-    }
-    static constexpr int AsideX = 800, AsideY = 600;
-
-    std::unique_ptr<e2e::Program> program_;
-    unsigned long window_ = 0;
-    std::optional<e2e::DieFace> face_; // of window_
 };
 
 // The stored window shape's rectangles, each grown by `factor`; none if the
@@ -173,7 +103,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(e2e::winePrefix().setRegistryValue("HKCU\\Control Panel\\Desktop", "LogPixels",
                                                        "REG_DWORD", "192"));
-        start(newYearsDayAt(3, 17));
+        start(newYearsDayAt(QuietHours, QuietMinutes));
     }
 };
 
@@ -232,9 +162,9 @@ protected:
 
 // Three times of day whose seeds draw three different faces.
 TEST_P(OnWindowsFrozenClock, TheFirstFaceIsTheOneTheTimeOfDaySeeds) {
-    const int face = firstFaceAt(newYearsDayAt(GetParam().hours, GetParam().minutes));
+    const int face = facesAt(newYearsDayAt(GetParam().hours, GetParam().minutes)).shown();
     ASSERT_TRUE(waitForFace()) << "no first face";
-    EXPECT_EQ(face_->face(), facePips(face)) << "face " << face;
+    EXPECT_EQ(face_->face(), e2e::facePips(face)) << "face " << face;
 }
 
 INSTANTIATE_TEST_SUITE_P(AtThreeTimes, OnWindowsFrozenClock,
@@ -330,11 +260,10 @@ TEST_F(OnWindows, AHeldDragOnTheSkinMovesTheWindow) {
     })) << "the window moved by "
         << moved[0] << "," << moved[1] << " for a drag of " << Dx << "," << Dy << " of which "
         << before[0] << "," << before[1] << " came before it followed";
-    desktop().release(1);
     // Wine passes the release that ends the move on to the window, where it
     // reaches the skin like any release there: it rolls.
-    EXPECT_TRUE(sawBlank(5)) << "the release that ended the move rolled nothing";
-    EXPECT_TRUE(waitForFace());
+    EXPECT_TRUE(rolls([&] { desktop().release(1); }))
+        << "the release that ended the move rolled nothing";
     // The window takes input at its new place, and stays there.
     const auto end = desktop().position(window_);
     EXPECT_TRUE(rolls([&] { clickAt(RollPicture); }));
@@ -349,16 +278,17 @@ TEST_F(OnWindows, TheRevealComesWhileTheWindowIsBeingMoved) {
     const auto start = desktop().position(window_);
     const auto at = screenAt(Skin);
     desktop().movePointer(at[0], at[1]);
-    desktop().click(1);
-    desktop().press(1);
-    EXPECT_TRUE(sawBlank(5)) << "the clicks rolled nothing";
+    // The double click's new face comes while its second press is held.
+    EXPECT_TRUE(rolls([&] {
+        desktop().click(1);
+        desktop().press(1);
+    })) << "no new face while the button is held";
     int step = 0;
     EXPECT_TRUE(e2e::waitUntil([&] {
         step = std::min(step + 1, 20);
         desktop().movePointer(at[0] + 2 * step, at[1] + step);
         return desktop().position(window_) != start;
     })) << "the window did not follow the pointer";
-    EXPECT_TRUE(waitForFace()) << "no face while the button is held";
     EXPECT_NE(desktop().position(window_), start);
     desktop().release(1);
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
@@ -400,18 +330,74 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
     EXPECT_FALSE(rolls([&] { desktop().key("Return"); }, 1.5)) << "the Enter that closed it";
     EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
         << "Enter left the dialog open";
-    // And the die window takes Enter again once its activation is back
-    // (Wine's, which X's focus does not show: that stayed on the die).
-    bool rolled = false;
-    for (int attempt = 0; attempt < 10 && !rolled; ++attempt)
-        rolled = rolls(
-            [&] {
-                focusDie();
-                desktop().key("Return");
-            },
-            1.5);
-    EXPECT_TRUE(rolled) << "Enter after the dialog";
+    // The die window has the activation back, as the window manager and X
+    // show it, and then one Enter rolls; nothing here activates it.
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return desktop().activeWindow() == window_ && desktop().focus() == window_;
+    })) << "the activation stays off the die window "
+        << window_ << ": the active window " << desktop().activeWindow() << ", the focus on "
+        << desktop().focus();
+    const auto enter = [&] {
+        desktop().key("Return");
+    };
+    if (!rolls(enter)) {
+        // What Wine made of it: how many Enters the die took to roll.
+        int tries = 1;
+        bool rolled = false;
+        while (!rolled && tries < 10) {
+            ++tries;
+            rolled = rolls(enter, 3);
+        }
+        ADD_FAILURE() << "one Enter after the dialog did not roll; "
+                      << (rolled ? "Enter number " + std::to_string(tries) + " did"
+                                 : std::string("nor did nine more"));
+    }
     EXPECT_EQ(program_->waitForExit(0), std::nullopt);
+}
+
+// Without a window manager nobody but the program gives the die window the
+// activation back when the About dialog goes: under openbox the window
+// manager focuses the die window again, Wine activates it for that, and a
+// program that activates nothing passes.  Here X's focus follows the
+// pointer, and Wine hands each key to the window the program activated.
+class OnWindowsWithoutWindowManager : public OnWindows {
+protected:
+    void SetUp() override {
+        std::vector<std::string> environment = prefix_.environment();
+        for (const std::string& setting : e2e::frozenClock(utc_))
+            environment.push_back(setting);
+        auto program = bare_.start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
+        const unsigned long window =
+            bare_.findWindowOfClass(program->pid(), "tumbalo.exe", "tumbalo.exe");
+        ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
+        drive(bare_, std::move(program), window, facesAt(utc_));
+    }
+    void TearDown() override {
+        if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
+            clickAt(CloseArea);
+            EXPECT_EQ(program_->waitForExit(), 0);
+        }
+    }
+    const std::time_t utc_ = newYearsDayAt(QuietHours, QuietMinutes);
+    e2e::Desktop bare_{false};
+    e2e::WinePrefix prefix_{bare_.display()};
+};
+
+TEST_F(OnWindowsWithoutWindowManager, TheDieWindowHasTheActivationBackAfterTheAboutDialog) {
+    ASSERT_TRUE(waitForFace()) << "no first face";
+    pointAt(Skin);
+    EXPECT_TRUE(rolls([&] { bare_.key("Return"); })) << "Enter before the dialog";
+    clickAt(InfoArea);
+    unsigned long about = 0;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        about = aboutWindow();
+        return about != 0 && bare_.viewable(about);
+    })) << "no About dialog";
+    // The dialog may stand over the die: Enter goes to it and rolls nothing,
+    // so the die shows the same face once it is gone.
+    bare_.key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !bare_.viewable(about); })) << "Enter in the dialog";
+    EXPECT_TRUE(rolls([&] { bare_.key("Return"); })) << "one Enter after the dialog";
 }
 
 // The labels of fixed text size themselves to it with the system's fonts

@@ -233,7 +233,9 @@ TEST_P(OnAScreenOf, TheDieShowsTheSkinsColoursOrIsRefusedWithTheReason) {
                                 channel(p, visual->blue_mask)};
             for (int i = 0; i < 3; ++i)
                 all &= std::abs(got[i] - int((want >> (16 - 8 * i)) & 0xff)) <= slack;
-            seen += " " + std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
+            // Not " " + a temporary: GCC 12 at -O3 reports a false overlap.
+            seen += ' ';
+            seen += std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
                     std::to_string(got[2]);
         }
         return all;

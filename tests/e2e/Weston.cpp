@@ -75,7 +75,9 @@ WestonDesktop::WestonDesktop() : screen_(std::make_unique<Desktop>(false)) {
         if (end == std::string::npos || end == digits) {
             return false; // the line is still being written
         }
-        xwaylandDisplay_ = ":" + text.substr(digits, end - digits);
+        // Not ":" + a temporary, nor = ":": GCC 12 at -O3 reports a false
+        // overlap for either.
+        xwaylandDisplay_.assign(1, ':').append(text, digits, end - digits);
         return true;
     });
     if (!listening || xwaylandDisplay_.empty()) {

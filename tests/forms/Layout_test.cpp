@@ -34,13 +34,17 @@ std::string dump(const forms::LayoutValue& value) {
 
 std::string dump(const LayoutObject& o) {
     std::string out = o.name + ":" + o.className + "@" + std::to_string(o.line) + "{";
-    std::string separator;
+    const char* separator = "";
     for (const auto& p : o.properties) {
-        out += separator + p.name + "=" + dump(p.value) + "@" + std::to_string(p.line);
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+        // for a literal added in front of a temporary string.
+        out += separator;
+        out += p.name + "=" + dump(p.value) + "@" + std::to_string(p.line);
         separator = " ";
     }
     for (const auto& child : o.children) {
-        out += separator + dump(child);
+        out += separator;
+        out += dump(child);
         separator = " ";
     }
     return out + "}";
