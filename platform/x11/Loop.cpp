@@ -62,6 +62,9 @@ constexpr std::size_t MaxWaiting = 512;
 constexpr std::size_t TrimAfter = 4096;
 // How often a desktop handler without a pidfd is looked at.
 constexpr int ChildPollMs = 100;
+// Requests sent since Xlib last waited for a reply, beyond which it is made
+// to forget them (see handleEvent()).
+constexpr unsigned long ForgetAfter = 1024;
 
 } // namespace
 
@@ -133,6 +136,14 @@ bool X11Platform::handleEvent() {
                 waitFor.push_back({child.pidfd, POLLIN, 0});
             else if (timeout < 0 || timeout > ChildPollMs)
                 timeout = ChildPollMs;
+        // While XCB owns the event queue, Xlib keeps a record of every
+        // request it sends until one of its calls waits for a reply, and the
+        // requests of a roll or a move of the pointer have none: an evening
+        // of rolling would keep thousands.  Once enough have gathered, one
+        // round trip, made here where nothing else waits, lets it forget them
+        // (and reports their errors).
+        if (NextRequest(display_) - 1 - LastKnownRequestProcessed(display_) > ForgetAfter)
+            XSync(display_, False);
         // What is buffered goes out; a reply read since the check at the
         // top may have brought events with it.  Only with XCB's queue empty
         // is it safe to sleep.

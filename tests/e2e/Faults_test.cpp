@@ -19,7 +19,9 @@
 // server (each left press starts the program's own move).  Its resident
 // memory's peak while it handles them, and what it keeps once it has (it
 // sleeps, its CPU time stands still), stay within Growth of where it was
-// before, and the die rolls and closes as ever.
+// before, and the die rolls and closes as ever.  An evening of rolling (650
+// rolls by Enter at a human pace, under the window manager) ends within
+// 200 kB of the resident size it had after the first 50.
 //
 // Falling behind: a click whose release is in before the program handles its
 // press asks the window manager for no move.
@@ -29,6 +31,7 @@
 #include "tests/e2e/DieFace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -558,6 +561,8 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
         << "the program is still busy";
     const long after = statusKb(program->pid(), "VmRSS");
     const long peak = statusKb(program->pid(), "VmHWM");
+    std::printf("resident memory: %ld kB before, at most %ld kB during, %ld kB after\n", before,
+                peak, after);
     if (ResidentSizeTells) {
         EXPECT_LT(peak - before, Growth) << "resident " << before << " kB before, at most " << peak
                                          << " kB during; stderr: " << program->errors();
@@ -579,6 +584,39 @@ INSTANTIATE_TEST_SUITE_P(, ProgramUnderAFlood, ::testing::Values(1, 3),
                              return p.param == 1 ? std::string("LeftClicks")
                                                  : std::string("RightClicks");
                          });
+
+// A long evening of rolling at a human pace, under the window manager: each
+// Enter is one roll, seen as the blank and then a face.  Once the first 50
+// have settled what the program keeps for good, the rest cost nothing.
+TEST(ProgramRollingAllEvening, KeepsItsResidentMemoryFlat) {
+    e2e::Desktop& desktop = e2e::desktop();
+    auto program = desktop.start(TUMBALO_PROGRAM);
+    const unsigned long die = desktop.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    e2e::DieFace face(desktop, die);
+    ASSERT_TRUE(face.waitForFace()) << "no first face";
+    const auto origin = desktop.position(die);
+    desktop.movePointer(origin[0] + RollPicture.x, origin[1] + RollPicture.y);
+    ASSERT_TRUE(face.rolls([&] { desktop.click(1); })) << "no roll by a click";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop.focus() == die; }));
+    constexpr int Rolls = 650, Settled = 50;
+    long settled = -1;
+    for (int roll = 1; roll <= Rolls; ++roll) {
+        ASSERT_TRUE(face.rolls([&] { desktop.key("Return"); })) << "roll " << roll;
+        if (roll == Settled)
+            settled = statusKb(program->pid(), "VmRSS");
+    }
+    const long after = statusKb(program->pid(), "VmRSS");
+    ASSERT_GT(settled, 0);
+    std::printf("resident memory: %ld kB after %d rolls, %ld kB after %d\n", settled, Settled,
+                after, Rolls);
+    if (ResidentSizeTells) {
+        EXPECT_LT(after - settled, 200) << "resident " << settled << " kB after " << Settled
+                                        << " rolls, " << after << " kB after " << Rolls;
+    }
+    desktop.requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+}
 
 } // namespace
 
