@@ -458,6 +458,11 @@ private:
     Rect clip_;
 };
 
+// Says a protocol error on standard error unless it is an expected one, as
+// Xlib's handler does for the errors of Xlib's requests (Platform.cpp); the
+// loop hands it those of the requests sent through XCB.
+void reportProtocolError(::Display* display, const xcb_generic_error_t& error);
+
 // UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
 std::string latin1FromUtf8(std::string_view text);
 // The _NET_WM_ICON form: width, height, then 0xAARRGGBB per pixel.

@@ -176,8 +176,11 @@ std::optional<Clock::time_point> X11Platform::sayLeftOut(Clock::time_point now) 
 
 bool X11Platform::toXEvent(xcb_generic_event_t* wire, XEvent& event) {
     const int type = wire->response_type & 0x7f;
-    if (type == 0)
-        return false; // errors of Xlib's requests reach Xlib's handler
+    if (type == 0) {
+        // Of a request sent through XCB: Xlib's own errors reach its handler.
+        reportProtocolError(display_, *reinterpret_cast<const xcb_generic_error_t*>(wire));
+        return false;
+    }
     // Xlib's converter for the type, put back at once: extensions (XKB,
     // SHAPE) set their own when they start.
     using Converter = Bool (*)(::Display*, XEvent*, xEvent*);

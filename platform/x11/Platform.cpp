@@ -13,9 +13,9 @@
 //
 // The application is one window group: an unmapped leader window carries
 // WM_CLASS, the application's title and icon, and every top-level window
-// names it in WM_HINTS.  Protocol errors are reported on stderr and
-// otherwise ignored (a property read of a window that has just gone must
-// not end the program); losing the server ends the process, see
+// names it in WM_HINTS.  Protocol errors, of the requests sent through Xlib
+// and through XCB alike, are reported on stderr and otherwise ignored (a property read of a window
+// that has just gone must not end the program); losing the server ends the process, see
 // ioErrorHandler.
 #include "platform/x11/Internal.h"
 #include "platform/x11/X11.h"
@@ -92,6 +92,24 @@ int errorHandler(::Display* display, XErrorEvent* error) {
                  error->minor_code);
     return 0;
 }
+
+} // namespace
+
+// The same filter for the errors of the requests sent through XCB, which
+// come with the events instead.
+void reportProtocolError(::Display* display, const xcb_generic_error_t& error) {
+    XErrorEvent event{};
+    event.type = 0;
+    event.display = display;
+    event.resourceid = error.resource_id;
+    event.serial = error.full_sequence;
+    event.error_code = error.error_code;
+    event.request_code = error.major_code;
+    event.minor_code = error.minor_code;
+    errorHandler(display, &event);
+}
+
+namespace {
 
 // The server is gone.  Xlib cannot go on after this handler returns, so
 // this is the one place where library code ends the process: with a clear

@@ -74,6 +74,39 @@ TEST_F(Backend, ServerReportsTheShapeThatWasSetForDrawingAndInput) {
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), expected);
 }
 
+// The server refuses a shape whose rectangles are not in the y-x banded
+// order they are sent as.  The refusal, an error of a request the backend
+// sends through XCB, is said on standard error as Xlib's handler says those
+// of Xlib's requests, once for the bounding shape and once for the input
+// shape, and the window keeps the shape it had.
+TEST_F(Backend, ARefusedRequestSentThroughXcbIsSaidAsXlibsAre) {
+    activate();
+    desktop().key("s");
+    ASSERT_TRUE(probe_->waitForLine("unbanded shape asked for")) << probe_->errors();
+    Display* display = XOpenDisplay(desktop().display().c_str());
+    ASSERT_NE(display, nullptr);
+    int shape = 0, firstEvent = 0, firstError = 0;
+    ASSERT_TRUE(XQueryExtension(display, "SHAPE", &shape, &firstEvent, &firstError));
+    XCloseDisplay(display);
+    const std::string said = "tumbalo: X error BadMatch (invalid parameter attributes) (request " +
+                             std::to_string(shape) + ".1)\n";
+    const auto times = [&] {
+        const std::string errors = probe_->errors();
+        int found = 0;
+        for (auto at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_TRUE(e2e::waitUntil([&] { return times() == 2; })) << probe_->errors();
+    const std::vector<e2e::Box> kept{
+        {20, 0, 160, 40}, {0, 40, 90, 120}, {110, 40, 89, 120}, {40, 160, 120, 40}};
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), kept);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), kept);
+    desktop().requestClose(window_);
+    EXPECT_EQ(probe_->waitForExit(), 0) << probe_->errors();
+    EXPECT_EQ(times(), 2) << probe_->errors();
+}
+
 TEST_F(Backend, PaintedPixelsShowInsideTheShapeOnly) {
     struct Case {
         int x, y;
