@@ -329,6 +329,10 @@ private:
     void handleProperty(const XPropertyEvent& event);
     void fitIntoOuterSize();
     void handleFocus(const XFocusChangeEvent& event, bool in);
+    void makeWindow();
+    void makeWindowAgain();
+    void sendTitle();
+    void sendShape();
     void makeBackBuffer();
     void freeBackBuffer();
     void setSizeHints();
@@ -355,6 +359,13 @@ private:
     Size size_;
     bool resizable_ = true;
     bool decorated_ = true;
+    bool dialog_ = false;
+    std::optional<Colour> background_;
+    ::Window owner_ = None;
+    // What the window was given, for a window made anew.
+    std::string title_;
+    std::vector<unsigned long> icon_;
+    ::Cursor cursor_ = None;
     // The outer size to fit the client area into once the frame is known.
     std::optional<Size> outerSize_;
     bool visible_ = false;
