@@ -333,6 +333,7 @@ private:
     void makeWindowAgain();
     void sendTitle();
     void sendShape();
+    std::optional<Edges> readFrameExtents() const;
     void makeBackBuffer();
     void freeBackBuffer();
     void setSizeHints();
@@ -366,6 +367,9 @@ private:
     std::string title_;
     std::vector<unsigned long> icon_;
     ::Cursor cursor_ = None;
+    // _NET_FRAME_EXTENTS as read when first asked for, and again once the
+    // window manager has changed it.
+    mutable std::optional<std::optional<Edges>> frameRead_;
     // The outer size to fit the client area into once the frame is known.
     std::optional<Size> outerSize_;
     bool visible_ = false;

@@ -7,7 +7,9 @@
 // buffer and then copies to the window.  The window manager's account is
 // the truth for place, frame and state: they are read back from the server
 // (the window's origin on the root, _NET_FRAME_EXTENTS, WM_STATE and
-// _NET_WM_STATE) and reported to the client when they change.  Those reads
+// _NET_WM_STATE) and reported to the client when they change; the frame is
+// kept as read, and read again once the window manager changes it, so that
+// asking for it costs nothing.  Those reads
 // go through XCB, which hands an error reply back to the caller: another
 // client may destroy the window at any time, and Xlib, while XCB owns the
 // event queue, takes an error reply for a lost connection.  A window that
@@ -252,6 +254,7 @@ void X11Window::makeWindowAgain() {
     stateStale_ = false;
     positionStale_ = false;
     placeKnown_.reset();
+    frameRead_.reset();
     requestedMoveButton_ = 0;
     focusWhenSeen_ = false;
     makeWindow();
@@ -421,6 +424,9 @@ void X11Window::show() {
     shownAt_ = Clock::now();
     // Fitted before the map when the frame asked for at creation is known,
     // so that the first paint is at the final size; else when it comes.
+    // Not known when last read, it may be by now.
+    if (decorated_ && frameRead_ && !*frameRead_)
+        frameRead_.reset();
     fitIntoOuterSize();
     remapWait_ = RemapAfter;
     remapAt_ = shownAt_ + remapWait_;
@@ -557,6 +563,12 @@ void X11Window::setClientSize(Size size) {
 // _NET_FRAME_EXTENTS once the window manager has set it; before that a
 // frameless window has none, and a decorated one's is not known.
 std::optional<Edges> X11Window::frameExtents() const {
+    if (!frameRead_)
+        frameRead_ = readFrameExtents();
+    return *frameRead_;
+}
+
+std::optional<Edges> X11Window::readFrameExtents() const {
     std::optional<Edges> extents;
     if (!decorated_)
         extents = Edges{};
@@ -966,6 +978,7 @@ bool X11Window::reportWindowManagerChanges() {
 void X11Window::handleProperty(const XPropertyEvent& event) {
     const Atoms& atoms = platform_.atoms();
     if (event.atom == atoms.NET_FRAME_EXTENTS) {
+        frameRead_.reset();
         fitIntoOuterSize();
         return;
     }

@@ -360,6 +360,64 @@ TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
         << probe->errors();
 }
 
+// The frame the window manager tells is the frame the window has, each time
+// it changes it: none before it tells one, its first, another, none again
+// once it takes it away.  The test's own connection is the window manager,
+// as below; each "f" typed after a change asks the probe for the frame.
+TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
+    e2e::Desktop bare(false);
+    Display* wm = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask);
+    XSync(wm, False);
+    auto probe = bare.start(BACKEND_PROBE, {"--decorated"});
+    Window window = 0;
+    awaitEvent(wm, MapRequest, [&](const XEvent& e) {
+        window = e.xmaprequest.window;
+        return true;
+    });
+    ASSERT_NE(window, 0ul) << "no map request; stderr: " << probe->errors();
+    XMapWindow(wm, window);
+    XSync(wm, False);
+    ASSERT_TRUE(probe->waitForLine("paint")) << probe->errors();
+    bare.setFocus(window);
+
+    const Atom frameExtents = XInternAtom(wm, "_NET_FRAME_EXTENTS", False);
+    const struct {
+        std::optional<std::array<long, 4>> told; // left, right, top, bottom
+        const char* said;
+    } steps[] = {
+        {std::nullopt, "frame none"},
+        {std::array<long, 4>{4, 4, 23, 4}, "frame 4 23 4 4"},
+        {std::array<long, 4>{1, 2, 3, 5}, "frame 1 3 2 5"},
+        {std::nullopt, "frame none"},
+    };
+    int asked = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.said);
+        if (step.told)
+            XChangeProperty(wm, window, frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(step.told->data()), 4);
+        else
+            XDeleteProperty(wm, window, frameExtents);
+        XSync(wm, False);
+        bare.key("f");
+        ++asked;
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            const auto lines = probe->lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                       return line.starts_with("frame ");
+                   }) == asked;
+        })) << ::testing::PrintToString(probe->lines());
+        const auto lines = probe->lines();
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+            return line.starts_with("frame ");
+        });
+        EXPECT_EQ(*last, step.said);
+    }
+    XCloseDisplay(wm);
+}
+
 // A decorated window made for an outer size fits its client area to the
 // frame the window manager tells, but not to the frame of a maximised or
 // full-screen window: the window manager restores the window to the size it
