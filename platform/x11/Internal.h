@@ -29,6 +29,7 @@
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace platform::x11 {
 
@@ -166,8 +167,9 @@ public:
     void nameCursor(::Cursor made, const char* name);
     // A window manager owns the screen's WM_Sn selection, as every one
     // since ICCCM 2.0 does.  Without one, nobody but us gives our windows
-    // the keyboard focus.
-    bool windowManagerRuns() const;
+    // the keyboard focus.  Asks the server only until the first windows are
+    // painted (settleOnce()), or where it has no XFixes.
+    bool windowManagerRuns();
     // The window manager lists `atom` in the root's _NET_SUPPORTED.  Read
     // once per turn of the loop, with the monitors (Monitors.cpp).
     bool windowManagerSupports(Atom atom) const;
@@ -207,6 +209,10 @@ private:
     bool leaveOut(const XEvent& event);
     std::optional<Clock::time_point> sayLeftOut(Clock::time_point now);
     bool toXEvent(xcb_generic_event_t* wire, XEvent& event);
+    void watchWindowManager();
+    void takeOwnerAnswer();
+    void noteSelectionOwner(const xcb_xfixes_selection_notify_event_t& event,
+                            std::uint32_t sequence);
     bool paintOnePending();
     bool settleOnce();
     bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
@@ -231,6 +237,13 @@ private:
     XRenderPictFormat* visualFormat_ = nullptr;
     Atoms atoms_{};
     Atom windowManagerSelection_ = None;
+    // The owner of that selection, as XFixes tells of its changes (from
+    // settleOnce() on; its first event type, -1 until then), and XCB's
+    // sequence of the request that asked for the owner before them, while
+    // its answer is not taken.
+    int fixesEvent_ = -1;
+    ::Window windowManager_ = None;
+    std::optional<std::uint32_t> ownerAsked_;
     bool hasShape_ = false;
     int pixelsPerInch_ = 96;
     struct Channel {

@@ -181,6 +181,11 @@ bool X11Platform::toXEvent(xcb_generic_event_t* wire, XEvent& event) {
         reportProtocolError(display_, *reinterpret_cast<const xcb_generic_error_t*>(wire));
         return false;
     }
+    if (fixesEvent_ >= 0 && type == fixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        noteSelectionOwner(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(wire),
+                           wire->full_sequence);
+        return false;
+    }
     // Xlib's converter for the type, put back at once: extensions (XKB,
     // SHAPE) set their own when they start.
     using Converter = Bool (*)(::Display*, XEvent*, xEvent*);

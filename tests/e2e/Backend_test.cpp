@@ -14,6 +14,8 @@
 // Last: its macros (None, Bool...) would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
 
 namespace {
 
@@ -360,6 +362,164 @@ TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
         << probe->errors();
 }
 
+// The core requests of two opcodes that one client sends, as the server's
+// RECORD extension reports them, counted per opcode.
+class RequestCount {
+public:
+    // `client`: any resource of the client (its window).
+    RequestCount(const std::string& display, unsigned long client, std::uint8_t first,
+                 std::uint8_t second)
+        : control_(XOpenDisplay(display.c_str())), data_(XOpenDisplay(display.c_str())),
+          first_(first), second_(second) {
+        if (!control_ || !data_)
+            return;
+        XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+        ranges[0]->core_requests = {first, first};
+        ranges[1]->core_requests = {second, second};
+        XRecordClientSpec spec = client;
+        context_ = XRecordCreateContext(control_, 0, &spec, 1, ranges, 2);
+        XFree(ranges[0]);
+        XFree(ranges[1]);
+        XSync(control_, False);
+        if (context_ && XRecordEnableContextAsync(data_, context_, intercepted,
+                                                  reinterpret_cast<XPointer>(this)))
+            e2e::waitUntil([&] {
+                take();
+                return started_;
+            });
+    }
+    ~RequestCount() {
+        if (context_) {
+            XRecordDisableContext(control_, context_);
+            XRecordFreeContext(control_, context_);
+            XSync(control_, False);
+        }
+        if (data_)
+            XCloseDisplay(data_);
+        if (control_)
+            XCloseDisplay(control_);
+    }
+    RequestCount(const RequestCount&) = delete;
+    RequestCount& operator=(const RequestCount&) = delete;
+
+    bool recording() { return started_; }
+    // Of the first opcode, and of the second, recorded so far.
+    std::array<int, 2> counts() {
+        take();
+        return counts_;
+    }
+
+private:
+    // Reads what has come, which hands it to intercepted().  The server
+    // holds what it records until it next writes to any client: a round
+    // trip of the control connection has it write.
+    void take() {
+        XSync(control_, False);
+        XPending(data_);
+        XRecordProcessReplies(data_);
+    }
+    static void intercepted(XPointer closure, XRecordInterceptData* data) {
+        auto* self = reinterpret_cast<RequestCount*>(closure);
+        if (data->category == XRecordStartOfData)
+            self->started_ = true;
+        if (data->category == XRecordFromClient && data->data_len > 0) {
+            const std::uint8_t opcode = data->data[0];
+            if (opcode == self->first_)
+                ++self->counts_[0];
+            else if (opcode == self->second_)
+                ++self->counts_[1];
+        }
+        XRecordFreeData(data);
+    }
+
+    Display* control_;
+    Display* data_;
+    std::uint8_t first_, second_;
+    XRecordContext context_ = 0;
+    bool started_ = false;
+    std::array<int, 2> counts_{};
+};
+
+// Without a window manager a press on an inactive window gives it the
+// keyboard focus; with one, that is the window manager's to do.  Here a
+// window manager comes and goes while the probe runs: another connection
+// takes the screen's WM_S0 selection, as a window manager starting does,
+// then goes, by destroying the selection's window or by closing its
+// connection.  After each change a press does what the window manager now
+// running, or none, leaves to the program.  Whether a press gave the focus
+// is looked at once the pointer's next shape shows: the probe sets it after
+// it has handled the press.
+TEST(BackendWithoutWindowManager, APressGivesTheFocusOnlyWhileNoWindowManagerRuns) {
+    e2e::Desktop bare(false);
+    auto probe = bare.start(BACKEND_PROBE);
+    const unsigned long window = bare.findWindow(probe->pid());
+    ASSERT_NE(window, 0u) << probe->errors();
+    ASSERT_TRUE(probe->waitForLine("paint")) << probe->errors();
+    bare.movePointer(Left + 150, Top + 100);
+    // Pressed, released, and with the pointer moved over the hand area and
+    // back, seen through.
+    const auto clickAndSettle = [&] {
+        bare.click(1);
+        bare.movePointer(Left + 40, Top + 100);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.cursorName() == "hand2"; }));
+        bare.movePointer(Left + 150, Top + 100);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.cursorName() == "left_ptr"; }));
+    };
+    clickAndSettle();
+    EXPECT_EQ(bare.focus(), window) << "no window manager yet";
+    for (const bool closesItsConnection : {false, true}) {
+        SCOPED_TRACE(closesItsConnection ? "the window manager's connection closes"
+                                         : "the window manager's selection window goes");
+        Display* manager = XOpenDisplay(bare.display().c_str());
+        ASSERT_NE(manager, nullptr);
+        const Window owner =
+            XCreateSimpleWindow(manager, DefaultRootWindow(manager), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(manager, XInternAtom(manager, "WM_S0", False), owner, CurrentTime);
+        XSync(manager, False);
+        bare.setFocus(0);
+        clickAndSettle();
+        EXPECT_NE(bare.focus(), window) << "the press took the focus from the window manager";
+        if (closesItsConnection) {
+            XCloseDisplay(manager);
+        } else {
+            XDestroyWindow(manager, owner);
+            XSync(manager, False);
+        }
+        bare.setFocus(0);
+        clickAndSettle();
+        EXPECT_EQ(bare.focus(), window) << "the window manager has gone";
+        if (!closesItsConnection)
+            XCloseDisplay(manager);
+    }
+    EXPECT_EQ(probe->errors(), "");
+}
+
+// Presses on an inactive window ask the server nothing to learn whether a
+// window manager runs: the probe's requests are watched through RECORD for
+// the selection owner's, while ten presses each give it the focus (no
+// window manager runs).  Its request for the pointer's shape over the hand
+// area, sent after it has handled them, marks the end.
+TEST(BackendWithoutWindowManager, APressOnAnInactiveWindowAsksTheServerNothing) {
+    e2e::Desktop bare(false);
+    auto probe = bare.start(BACKEND_PROBE);
+    const unsigned long window = bare.findWindow(probe->pid());
+    ASSERT_NE(window, 0u) << probe->errors();
+    ASSERT_TRUE(probe->waitForLine("tick")) << probe->errors(); // settled: painted, ticking
+    RequestCount requests(bare.display(), window, X_GetSelectionOwner, X_ChangeWindowAttributes);
+    ASSERT_TRUE(requests.recording()) << "the server records nothing";
+    bare.movePointer(Left + 150, Top + 100);
+    for (int press = 0; press < 10; ++press) {
+        bare.setFocus(0);
+        bare.click(1);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.focus() == window; })) << "press " << press;
+    }
+    const int marks = requests.counts()[1];
+    bare.movePointer(Left + 40, Top + 100);
+    ASSERT_TRUE(e2e::waitUntil([&] { return requests.counts()[1] > marks; }))
+        << "no pointer shape asked for";
+    EXPECT_EQ(requests.counts()[0], 0) << "selection owners asked for";
+}
+
 // The frame the window manager tells is the frame the window has, each time
 // it changes it: none before it tells one, its first, another, none again
 // once it takes it away.  The test's own connection is the window manager,
@@ -414,6 +574,23 @@ TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
             return line.starts_with("frame ");
         });
         EXPECT_EQ(*last, step.said);
+    }
+    // Asked for again with no change, it is not read again: the probe sends
+    // no property request for the next looks.
+    {
+        RequestCount requests(bare.display(), window, X_GetProperty, X_GetProperty);
+        ASSERT_TRUE(requests.recording()) << "the server records nothing";
+        for (int look = 0; look < 3; ++look) {
+            bare.key("f");
+            ++asked;
+            ASSERT_TRUE(e2e::waitUntil([&] {
+                const auto lines = probe->lines();
+                return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                           return line.starts_with("frame ");
+                       }) == asked;
+            }));
+        }
+        EXPECT_EQ(requests.counts()[0], 0) << "properties read";
     }
     XCloseDisplay(wm);
 }
