@@ -14,9 +14,9 @@
 // The application is one window group: an unmapped leader window carries
 // WM_CLASS, the application's title and icon, and every top-level window
 // names it in WM_HINTS.  Protocol errors, of the requests sent through Xlib
-// and through XCB alike, are reported on stderr and otherwise ignored (a property read of a window
-// that has just gone must not end the program); losing the server ends the process, see
-// ioErrorHandler.
+// and through XCB alike, are reported on stderr and otherwise ignored (a
+// property read of a window that has just gone must not end the program);
+// losing the server ends the process, see ioErrorHandler.
 #include "platform/x11/Internal.h"
 #include "platform/x11/X11.h"
 
@@ -393,7 +393,6 @@ void X11Platform::watchWindowManager() {
     if (!fixes || !fixes->present)
         return;
     fixesEvent_ = fixes->first_event;
-    XFlush(display_);
     xcb_discard_reply(
         xcb_, xcb_xfixes_query_version(xcb_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION)
                   .sequence);
@@ -471,8 +470,8 @@ void X11Platform::nameCursor(::Cursor made, const char* name) {
 
 // What no first frame needs waits until the windows shown at start-up are
 // painted: key repeat as presses only, with no release between two
-// repeats, the keyboard map, and the watch on the window manager.  Until then the loop's own check
-// drops such releases (dispatch()).
+// repeats, the keyboard map, and the watch on the window manager.  Until
+// then the loop's own check drops such releases (dispatch()).
 bool X11Platform::settleOnce() {
     Clock::time_point until;
     if (settled_ || timersHeld(Clock::now(), until))

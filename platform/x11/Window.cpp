@@ -9,10 +9,10 @@
 // (the window's origin on the root, _NET_FRAME_EXTENTS, WM_STATE and
 // _NET_WM_STATE) and reported to the client when they change; the frame is
 // kept as read, and read again once the window manager changes it, so that
-// asking for it costs nothing.  Those reads
-// go through XCB, which hands an error reply back to the caller: another
-// client may destroy the window at any time, and Xlib, while XCB owns the
-// event queue, takes an error reply for a lost connection.  A window that
+// asking for it costs nothing.  Those reads go through XCB, which hands an
+// error reply back to the caller: another client may destroy the window at
+// any time, and Xlib, while XCB owns the event queue, takes an error reply
+// for a lost connection.  A window that
 // another client destroyed has been closed by the window system: the
 // client is told so, as of a close request, and the next show() makes the
 // X window anew with all it had been given.  Pointer input off the
@@ -257,6 +257,7 @@ void X11Window::makeWindowAgain() {
     frameRead_.reset();
     requestedMoveButton_ = 0;
     focusWhenSeen_ = false;
+    active_ = false; // the focus went with the old one
     makeWindow();
     exposed_ = {};
     damage_ = {0, 0, size_.width, size_.height};
