@@ -110,6 +110,14 @@ bool X11Platform::handleEvent() {
                 wakeAt = look;
         if (auto sayAt = sayLeftOut(now); sayAt && (!wakeAt || *sayAt < *wakeAt))
             wakeAt = sayAt;
+        // While XCB owns the event queue, Xlib keeps a record of every
+        // request it sends until one of its calls waits for a reply, and the
+        // requests of a roll or a move of the pointer have none: an evening
+        // of rolling would keep thousands.  Once enough have gathered, one
+        // round trip, made here where nothing else waits, lets it forget them
+        // (and reports their errors), before the memory goes back below.
+        if (NextRequest(display_) - 1 - LastKnownRequestProcessed(display_) > ForgetAfter)
+            XSync(display_, False);
         // A reply takes in every event the server holds for us, a flood's
         // too; once they are handled, the memory goes back to the system.
         if (takenSinceTrim_ > TrimAfter) {
@@ -136,14 +144,6 @@ bool X11Platform::handleEvent() {
                 waitFor.push_back({child.pidfd, POLLIN, 0});
             else if (timeout < 0 || timeout > ChildPollMs)
                 timeout = ChildPollMs;
-        // While XCB owns the event queue, Xlib keeps a record of every
-        // request it sends until one of its calls waits for a reply, and the
-        // requests of a roll or a move of the pointer have none: an evening
-        // of rolling would keep thousands.  Once enough have gathered, one
-        // round trip, made here where nothing else waits, lets it forget them
-        // (and reports their errors).
-        if (NextRequest(display_) - 1 - LastKnownRequestProcessed(display_) > ForgetAfter)
-            XSync(display_, False);
         // What is buffered goes out; a reply read since the check at the
         // top may have brought events with it.  Only with XCB's queue empty
         // is it safe to sleep.

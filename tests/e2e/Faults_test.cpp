@@ -17,9 +17,9 @@
 //
 // Load: 200,000 clicks on the ball, as fast as XTest sends them, on a bare
 // server (each left press starts the program's own move).  Its resident
-// memory's peak while it handles them, and what it keeps once it has (it
-// sleeps, its CPU time stands still), stay within Growth of where it was
-// before, and the die rolls and closes as ever.  An evening of rolling (650
+// memory's peak while it handles them stays within PeakGrowth of where it
+// was before, what it keeps once it has (it sleeps, its CPU time stands
+// still) within KeptGrowth, and the die rolls and closes as ever.  An evening of rolling (650
 // rolls by Enter at a human pace, under the window manager) ends within
 // 200 kB of the resident size it had after the first 50.
 //
@@ -480,7 +480,10 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
 
 // ---- Load --------------------------------------------------------------------
 
-constexpr long Growth = 4 * 1024; // kB
+// kB.  The peak counts what the flood brings while it is handled (and the
+// library code its handling first touches); what is kept, only what the
+// program holds for good.
+constexpr long PeakGrowth = 4 * 1024, KeptGrowth = 1024;
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer holds freed memory back for a while: the resident size
 // tells of it, not of the program.
@@ -532,6 +535,7 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
     e2e::DieFace face(bare, window);
     ASSERT_TRUE(face.waitForFace());
     const long before = statusKb(program->pid(), "VmRSS");
+    const long anonymousBefore = statusKb(program->pid(), "RssAnon");
     ASSERT_GT(before, 0);
     ASSERT_TRUE(resetResidentPeak(program->pid())) << "cannot reset the resident peak";
 
@@ -561,13 +565,15 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
         << "the program is still busy";
     const long after = statusKb(program->pid(), "VmRSS");
     const long peak = statusKb(program->pid(), "VmHWM");
-    std::printf("resident memory: %ld kB before, at most %ld kB during, %ld kB after\n", before,
-                peak, after);
+    const long anonymousAfter = statusKb(program->pid(), "RssAnon");
+    std::printf("resident memory: %ld kB before, at most %ld kB during, %ld kB after; of it "
+                "anonymous %ld kB before, %ld kB after\n",
+                before, peak, after, anonymousBefore, anonymousAfter);
     if (ResidentSizeTells) {
-        EXPECT_LT(peak - before, Growth) << "resident " << before << " kB before, at most " << peak
-                                         << " kB during; stderr: " << program->errors();
-        EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
-                                          << " kB after; stderr: " << program->errors();
+        EXPECT_LT(peak - before, PeakGrowth) << "resident " << before << " kB before, at most "
+                                             << peak << " kB during; stderr: " << program->errors();
+        EXPECT_LT(after - before, KeptGrowth) << "resident " << before << " kB before, " << after
+                                              << " kB after; stderr: " << program->errors();
     }
 
     EXPECT_TRUE(face.rolls([&] {
