@@ -233,6 +233,9 @@ public:
     virtual void activated(bool active) = 0;
     // The window system asks the window to close (close box, Alt+F4, taskbar),
     // also while its input is disabled: a close is a command, not input.
+    // Where another program may destroy the window (X11), the window system
+    // has closed it so, and says it here; the window's next show() then
+    // shows it in a new one.
     virtual void closeRequested() = 0;
     virtual void stateChanged(WindowState state) = 0;
     virtual void moved(Point screenPosition) = 0;

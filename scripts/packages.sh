@@ -5,7 +5,8 @@
 # Compiler, build system and the libraries the program links.
 BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
     libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxext-dev libxrender-dev libxft-dev
-    libfontconfig-dev libfreetype-dev libxcb-randr0-dev libxfixes-dev fonts-liberation2)
+    libfontconfig-dev libfreetype-dev libxcb-randr0-dev libxcb-xfixes0-dev libxfixes-dev
+    fonts-liberation2)
 
 # The unit tests, and the artwork generator, which the tests run once more to
 # prove the committed pictures are exactly what it draws; the end-to-end

@@ -29,6 +29,7 @@
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace platform::x11 {
 
@@ -166,8 +167,9 @@ public:
     void nameCursor(::Cursor made, const char* name);
     // A window manager owns the screen's WM_Sn selection, as every one
     // since ICCCM 2.0 does.  Without one, nobody but us gives our windows
-    // the keyboard focus.
-    bool windowManagerRuns() const;
+    // the keyboard focus.  Asks the server only until the first windows are
+    // painted (settleOnce()), or where it has no XFixes.
+    bool windowManagerRuns();
     // The window manager lists `atom` in the root's _NET_SUPPORTED.  Read
     // once per turn of the loop, with the monitors (Monitors.cpp).
     bool windowManagerSupports(Atom atom) const;
@@ -207,6 +209,10 @@ private:
     bool leaveOut(const XEvent& event);
     std::optional<Clock::time_point> sayLeftOut(Clock::time_point now);
     bool toXEvent(xcb_generic_event_t* wire, XEvent& event);
+    void watchWindowManager();
+    void takeOwnerAnswer();
+    void noteSelectionOwner(const xcb_xfixes_selection_notify_event_t& event,
+                            std::uint32_t sequence);
     bool paintOnePending();
     bool settleOnce();
     bool timersHeld(Clock::time_point now, Clock::time_point& until) const;
@@ -231,6 +237,13 @@ private:
     XRenderPictFormat* visualFormat_ = nullptr;
     Atoms atoms_{};
     Atom windowManagerSelection_ = None;
+    // The owner of that selection, as XFixes tells of its changes (from
+    // settleOnce() on; its first event type, -1 until then), and XCB's
+    // sequence of the request that asked for the owner before them, while
+    // its answer is not taken.
+    int fixesEvent_ = -1;
+    ::Window windowManager_ = None;
+    std::optional<std::uint32_t> ownerAsked_;
     bool hasShape_ = false;
     int pixelsPerInch_ = 96;
     struct Channel {
@@ -331,6 +344,11 @@ private:
     void handleProperty(const XPropertyEvent& event);
     void fitIntoOuterSize();
     void handleFocus(const XFocusChangeEvent& event, bool in);
+    void makeWindow();
+    void makeWindowAgain();
+    void sendTitle();
+    void sendShape();
+    std::optional<Edges> readFrameExtents() const;
     void makeBackBuffer();
     void freeBackBuffer();
     void setSizeHints();
@@ -357,6 +375,16 @@ private:
     Size size_;
     bool resizable_ = true;
     bool decorated_ = true;
+    bool dialog_ = false;
+    std::optional<Colour> background_;
+    ::Window owner_ = None;
+    // What the window was given, for a window made anew.
+    std::string title_;
+    std::vector<unsigned long> icon_;
+    ::Cursor cursor_ = None;
+    // _NET_FRAME_EXTENTS as read when first asked for, and again once the
+    // window manager has changed it.
+    mutable std::optional<std::optional<Edges>> frameRead_;
     // The outer size to fit the client area into once the frame is known.
     std::optional<Size> outerSize_;
     bool visible_ = false;
@@ -459,6 +487,11 @@ private:
     Rect area_;
     Rect clip_;
 };
+
+// Says a protocol error on standard error unless it is an expected one, as
+// Xlib's handler does for the errors of Xlib's requests (Platform.cpp); the
+// loop hands it those of the requests sent through XCB.
+void reportProtocolError(::Display* display, const xcb_generic_error_t& error);
 
 // UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
 std::string latin1FromUtf8(std::string_view text);

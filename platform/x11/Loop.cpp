@@ -62,6 +62,9 @@ constexpr std::size_t MaxWaiting = 512;
 constexpr std::size_t TrimAfter = 4096;
 // How often a desktop handler without a pidfd is looked at.
 constexpr int ChildPollMs = 100;
+// Requests sent since Xlib last waited for a reply, beyond which it is made
+// to forget them (see handleEvent()).
+constexpr unsigned long ForgetAfter = 1024;
 
 } // namespace
 
@@ -107,6 +110,14 @@ bool X11Platform::handleEvent() {
                 wakeAt = look;
         if (auto sayAt = sayLeftOut(now); sayAt && (!wakeAt || *sayAt < *wakeAt))
             wakeAt = sayAt;
+        // While XCB owns the event queue, Xlib keeps a record of every
+        // request it sends until one of its calls waits for a reply, and the
+        // requests of a roll or a move of the pointer have none: an evening
+        // of rolling would keep thousands.  Once enough have gathered, one
+        // round trip, made here where nothing else waits, lets it forget them
+        // (and reports their errors), before the memory goes back below.
+        if (NextRequest(display_) - 1 - LastKnownRequestProcessed(display_) > ForgetAfter)
+            XSync(display_, False);
         // A reply takes in every event the server holds for us, a flood's
         // too; once they are handled, the memory goes back to the system.
         if (takenSinceTrim_ > TrimAfter) {
@@ -165,8 +176,16 @@ std::optional<Clock::time_point> X11Platform::sayLeftOut(Clock::time_point now) 
 
 bool X11Platform::toXEvent(xcb_generic_event_t* wire, XEvent& event) {
     const int type = wire->response_type & 0x7f;
-    if (type == 0)
-        return false; // errors of Xlib's requests reach Xlib's handler
+    if (type == 0) {
+        // Of a request sent through XCB: Xlib's own errors reach its handler.
+        reportProtocolError(display_, *reinterpret_cast<const xcb_generic_error_t*>(wire));
+        return false;
+    }
+    if (fixesEvent_ >= 0 && type == fixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        noteSelectionOwner(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(wire),
+                           wire->full_sequence);
+        return false;
+    }
     // Xlib's converter for the type, put back at once: extensions (XKB,
     // SHAPE) set their own when they start.
     using Converter = Bool (*)(::Display*, XEvent*, xEvent*);

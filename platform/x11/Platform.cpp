@@ -13,10 +13,10 @@
 //
 // The application is one window group: an unmapped leader window carries
 // WM_CLASS, the application's title and icon, and every top-level window
-// names it in WM_HINTS.  Protocol errors are reported on stderr and
-// otherwise ignored (a property read of a window that has just gone must
-// not end the program); losing the server ends the process, see
-// ioErrorHandler.
+// names it in WM_HINTS.  Protocol errors, of the requests sent through Xlib
+// and through XCB alike, are reported on stderr and otherwise ignored (a
+// property read of a window that has just gone must not end the program);
+// losing the server ends the process, see ioErrorHandler.
 #include "platform/x11/Internal.h"
 #include "platform/x11/X11.h"
 
@@ -92,6 +92,24 @@ int errorHandler(::Display* display, XErrorEvent* error) {
                  error->minor_code);
     return 0;
 }
+
+} // namespace
+
+// The same filter for the errors of the requests sent through XCB, which
+// come with the events instead.
+void reportProtocolError(::Display* display, const xcb_generic_error_t& error) {
+    XErrorEvent event{};
+    event.type = 0;
+    event.display = display;
+    event.resourceid = error.resource_id;
+    event.serial = error.full_sequence;
+    event.error_code = error.error_code;
+    event.request_code = error.major_code;
+    event.minor_code = error.minor_code;
+    errorHandler(display, &event);
+}
+
+namespace {
 
 // The server is gone.  Xlib cannot go on after this handler returns, so
 // this is the one place where library code ends the process: with a clear
@@ -211,6 +229,7 @@ X11Platform::X11Platform() {
     // spoken through XCB, which needs no version query of its own (nor
     // Xlib's extension library's generic-event query).
     xcb_prefetch_extension_data(xcb_, &xcb_shape_id);
+    xcb_prefetch_extension_data(xcb_, &xcb_xfixes_id);
     prefetchRandrData();
     // The atoms too (with the window manager's selection of this screen),
     // collected once RENDER has answered.
@@ -359,8 +378,56 @@ unsigned long X11Platform::pixel(Colour colour) const {
            scaled(colour & 0xff, blue_) | opaqueBits_;
 }
 
-bool X11Platform::windowManagerRuns() const {
-    return XGetSelectionOwner(display_, windowManagerSelection_) != None;
+bool X11Platform::windowManagerRuns() {
+    if (fixesEvent_ < 0)
+        return XGetSelectionOwner(display_, windowManagerSelection_) != None;
+    takeOwnerAnswer();
+    return windowManager_ != None;
+}
+
+// From here on XFixes tells of every change of the selection's owner (a
+// window manager started, replaced, gone), and the owner before the first
+// is asked for now and taken when first needed, by when it has come.
+void X11Platform::watchWindowManager() {
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(xcb_, &xcb_xfixes_id);
+    if (!fixes || !fixes->present)
+        return;
+    fixesEvent_ = fixes->first_event;
+    xcb_discard_reply(
+        xcb_, xcb_xfixes_query_version(xcb_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION)
+                  .sequence);
+    xcb_xfixes_select_selection_input(xcb_, root_, xcb_atom_t(windowManagerSelection_),
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    ownerAsked_ = xcb_get_selection_owner(xcb_, xcb_atom_t(windowManagerSelection_)).sequence;
+    xcb_flush(xcb_);
+}
+
+void X11Platform::takeOwnerAnswer() {
+    if (!ownerAsked_)
+        return;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(xcb_, {*ownerAsked_}, &error);
+    ownerAsked_.reset();
+    windowManager_ = reply ? reply->owner : None;
+    std::free(reply);
+    std::free(error);
+}
+
+// An event from before the answer to the question is older than the answer.
+void X11Platform::noteSelectionOwner(const xcb_xfixes_selection_notify_event_t& event,
+                                     std::uint32_t sequence) {
+    if (event.selection != windowManagerSelection_)
+        return;
+    if (ownerAsked_) {
+        if (std::int32_t(sequence - *ownerAsked_) < 0)
+            return;
+        takeOwnerAnswer();
+    }
+    windowManager_ =
+        event.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? event.owner : None;
 }
 
 // Named, so that a test can tell the shapes apart through XFixes.  The
@@ -403,8 +470,8 @@ void X11Platform::nameCursor(::Cursor made, const char* name) {
 
 // What no first frame needs waits until the windows shown at start-up are
 // painted: key repeat as presses only, with no release between two
-// repeats, and the keyboard map.  Until then the loop's own check
-// drops such releases (dispatch()).
+// repeats, the keyboard map, and the watch on the window manager.  Until
+// then the loop's own check drops such releases (dispatch()).
 bool X11Platform::settleOnce() {
     Clock::time_point until;
     if (settled_ || timersHeld(Clock::now(), until))
@@ -415,6 +482,7 @@ bool X11Platform::settleOnce() {
     // Xlib reads the keyboard map on the first look-up: here, so that the
     // first key's handling (an Enter's roll) waits for no round trip.
     XKeysymToKeycode(display_, XK_Return);
+    watchWindowManager();
     return true;
 }
 

@@ -7,12 +7,15 @@
 // buffer and then copies to the window.  The window manager's account is
 // the truth for place, frame and state: they are read back from the server
 // (the window's origin on the root, _NET_FRAME_EXTENTS, WM_STATE and
-// _NET_WM_STATE) and reported to the client when they change.  Those reads
-// go through XCB, which hands an error reply back to the caller: another
-// client may destroy the window at any time, and Xlib, while XCB owns the
-// event queue, takes an error reply for a lost connection.  A window that
+// _NET_WM_STATE) and reported to the client when they change; the frame is
+// kept as read, and read again once the window manager changes it, so that
+// asking for it costs nothing.  Those reads go through XCB, which hands an
+// error reply back to the caller: another client may destroy the window at
+// any time, and Xlib, while XCB owns the event queue, takes an error reply
+// for a lost connection.  A window that
 // another client destroyed has been closed by the window system: the
-// client is told so, as of a close request.  Pointer input off the
+// client is told so, as of a close request, and the next show() makes the
+// X window anew with all it had been given.  Pointer input off the
 // window's shape, which the server still sends while a press holds the
 // pointer for the window, is dropped unless the window took the capture.
 // Where no window manager runs, a window takes the keyboard focus itself
@@ -145,29 +148,48 @@ void sendToRoot(X11Platform& platform, ::Window window, Atom type,
 
 X11Window::X11Window(X11Platform& platform, const WindowOptions& options, WindowClient& client)
     : platform_(platform), client_(client) {
-    ::Display* display = platform_.display();
-    const Atoms& atoms = platform_.atoms();
     size_ = {std::max(1, options.clientSize.width), std::max(1, options.clientSize.height)};
     resizable_ = options.resizable && !options.dialog;
     decorated_ = options.decorated;
+    dialog_ = options.dialog;
+    background_ = options.background;
+    title_ = options.title;
     if (options.decorated)
         outerSize_ = options.outerSize;
     reportedPosition_ = options.position;
     ownPlace_ = options.position;
+    if (auto* owner = dynamic_cast<X11Window*>(options.owner))
+        owner_ = owner->id();
+    skipTaskbar_ = owner_ != None || !options.taskbarEntry;
+    applicationIconChanged(); // before the window: only kept
+    makeWindow();
+    gc_ = XCreateGC(platform_.display(), window_, 0, nullptr);
+    XSetGraphicsExposures(platform_.display(), gc_, False);
+    makeBackBuffer();
+    damage_ = {0, 0, size_.width, size_.height};
+    platform_.addWindow(this);
+}
 
+// The X window with everything the window manager reads, and what the
+// window has been given since: made anew when another client destroyed it.
+void X11Window::makeWindow() {
+    ::Display* display = platform_.display();
+    const Atoms& atoms = platform_.atoms();
+    const Point at = reportedPosition_.value_or(Point{});
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None; // the buffer covers it all; no flash of a background
-    attributes.background_pixel = options.background ? platform_.pixel(*options.background) : 0;
+    attributes.background_pixel = background_ ? platform_.pixel(*background_) : 0;
     attributes.border_pixel = 0;
     attributes.colormap = platform_.colormap();
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = WindowEvents;
-    window_ = XCreateWindow(display, platform_.root(), options.position.x, options.position.y,
-                            unsigned(size_.width), unsigned(size_.height), 0, platform_.depth(),
-                            InputOutput, platform_.visual(),
-                            (options.background ? CWBackPixel : CWBackPixmap) | CWBorderPixel |
-                                CWColormap | CWBitGravity | CWEventMask,
-                            &attributes);
+    attributes.cursor = cursor_;
+    window_ =
+        XCreateWindow(display, platform_.root(), at.x, at.y, unsigned(size_.width),
+                      unsigned(size_.height), 0, platform_.depth(), InputOutput, platform_.visual(),
+                      (background_ ? CWBackPixel : CWBackPixmap) | CWBorderPixel | CWColormap |
+                          CWBitGravity | CWEventMask | CWCursor,
+                      &attributes);
 
     XClassHint classHint{const_cast<char*>("tumbalo"), const_cast<char*>("Tumbalo")};
     XSetClassHint(display, window_, &classHint);
@@ -184,7 +206,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
 
     platform_.nameClient(window_);
 
-    if (!options.decorated || options.dialog) {
+    if (!decorated_ || dialog_) {
         // Motif hints: flags (functions 1, decorations 2), functions,
         // decorations, input mode, status.  A frameless window: decorations
         // none.  A dialog box: moving and closing only, a border and a title
@@ -192,7 +214,7 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
         constexpr long FuncMove = 4, FuncClose = 32, DecorBorder = 2, DecorTitle = 8,
                        DecorMenu = 16;
         long motif[5] = {2, 0, 0, 0, 0};
-        if (options.decorated) {
+        if (decorated_) {
             motif[0] = 1 | 2;
             motif[1] = FuncMove | FuncClose;
             motif[2] = DecorBorder | DecorTitle | DecorMenu;
@@ -200,23 +222,17 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
         XChangeProperty(display, window_, atoms.MOTIF_WM_HINTS, atoms.MOTIF_WM_HINTS, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }
-    auto* owner = dynamic_cast<X11Window*>(options.owner);
-    if (owner)
-        XSetTransientForHint(display, window_, owner->id());
-    Atom type =
-        owner || options.dialog ? atoms.NET_WM_WINDOW_TYPE_DIALOG : atoms.NET_WM_WINDOW_TYPE_NORMAL;
+    if (owner_ != None)
+        XSetTransientForHint(display, window_, owner_);
+    Atom type = owner_ != None || dialog_ ? atoms.NET_WM_WINDOW_TYPE_DIALOG
+                                          : atoms.NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(display, window_, atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    skipTaskbar_ = owner || !options.taskbarEntry;
     writeNetWmState();
-    setTitle(options.title);
-    applicationIconChanged();
-
-    gc_ = XCreateGC(display, window_, 0, nullptr);
-    XSetGraphicsExposures(display, gc_, False);
-    makeBackBuffer();
-    damage_ = {0, 0, size_.width, size_.height};
-    platform_.addWindow(this);
+    sendTitle();
+    setIconProperty(icon_);
+    if (shape_)
+        sendShape();
     // The frame a decorated window will get, asked as soon as its hints are
     // set: by its first showing the window manager has mostly answered, and
     // the window is mapped at the size that fits it (show()).
@@ -224,6 +240,27 @@ X11Window::X11Window(X11Platform& platform, const WindowOptions& options, Window
         sendToRoot(platform_, window_, atoms.NET_REQUEST_FRAME_EXTENTS, {});
         XFlush(display);
     }
+}
+
+// Another client destroyed the window: a new one takes its place, as it
+// stood, unmapped, and nothing of the old one's dealings with the window
+// manager is waited for.
+void X11Window::makeWindowAgain() {
+    gone_ = false;
+    reparented_ = false;
+    mapped_ = false;
+    viewable_ = false;
+    state_ = WindowState::Normal;
+    stateStale_ = false;
+    positionStale_ = false;
+    placeKnown_.reset();
+    frameRead_.reset();
+    requestedMoveButton_ = 0;
+    focusWhenSeen_ = false;
+    active_ = false; // the focus went with the old one
+    makeWindow();
+    exposed_ = {};
+    damage_ = {0, 0, size_.width, size_.height};
 }
 
 X11Window::~X11Window() {
@@ -235,7 +272,8 @@ X11Window::~X11Window() {
     platform_.removeWindow(this);
     freeBackBuffer();
     XFreeGC(display, gc_);
-    XDestroyWindow(display, window_);
+    if (!gone_)
+        XDestroyWindow(display, window_);
     XFlush(display);
 }
 
@@ -277,6 +315,12 @@ void X11Window::setSizeHints() {
 }
 
 void X11Window::setTitle(std::string_view title) {
+    title_ = title;
+    sendTitle();
+}
+
+void X11Window::sendTitle() {
+    const std::string_view title = title_;
     ::Display* display = platform_.display();
     const Atoms& atoms = platform_.atoms();
     std::string utf8(title);
@@ -293,6 +337,10 @@ void X11Window::setTitle(std::string_view title) {
 }
 
 void X11Window::setIconProperty(const std::vector<unsigned long>& icon) {
+    if (&icon != &icon_)
+        icon_ = icon;
+    if (window_ == None)
+        return;
     ::Display* display = platform_.display();
     if (icon.empty()) {
         XDeleteProperty(display, window_, platform_.atoms().NET_WM_ICON);
@@ -368,6 +416,8 @@ void X11Window::show() {
         }
         return;
     }
+    if (gone_)
+        makeWindowAgain();
     visible_ = true;
     ownPlace_.reset();
     writeNetWmState();
@@ -375,6 +425,9 @@ void X11Window::show() {
     shownAt_ = Clock::now();
     // Fitted before the map when the frame asked for at creation is known,
     // so that the first paint is at the final size; else when it comes.
+    // Not known when last read, it may be by now.
+    if (decorated_ && frameRead_ && !*frameRead_)
+        frameRead_.reset();
     fitIntoOuterSize();
     remapWait_ = RemapAfter;
     remapAt_ = shownAt_ + remapWait_;
@@ -415,7 +468,7 @@ void X11Window::hide() {
     }
     // Unless the states of the last showing were never asked for (hidden
     // before the window manager mapped it), keep the maximising it has.
-    if (keptStates_.empty()) {
+    if (keptStates_.empty() && !gone_) {
         const Atoms& atoms = platform_.atoms();
         for (Atom state : netWmStates())
             if (state == atoms.NET_WM_STATE_MAXIMIZED_VERT ||
@@ -427,6 +480,8 @@ void X11Window::hide() {
     firstPaintDue_ = false;
     remapAt_.reset();
     focusWhenSeen_ = false;
+    if (gone_)
+        return;
     XWithdrawWindow(display, window_, platform_.screen());
     XFlush(display);
 }
@@ -509,6 +564,12 @@ void X11Window::setClientSize(Size size) {
 // _NET_FRAME_EXTENTS once the window manager has set it; before that a
 // frameless window has none, and a decorated one's is not known.
 std::optional<Edges> X11Window::frameExtents() const {
+    if (!frameRead_)
+        frameRead_ = readFrameExtents();
+    return *frameRead_;
+}
+
+std::optional<Edges> X11Window::readFrameExtents() const {
     std::optional<Edges> extents;
     if (!decorated_)
         extents = Edges{};
@@ -526,13 +587,17 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
         shape_.emplace(banded->begin(), banded->end());
     else
         shape_.reset();
+    sendShape();
+}
+
+void X11Window::sendShape() {
     // Xlib's requests so far go first (the window's creation among them).
     XFlush(platform_.display());
     xcb_connection_t* connection = platform_.xcb();
     std::vector<xcb_rectangle_t> rectangles;
-    if (banded) {
-        rectangles.reserve(banded->size());
-        for (const Rect& r : *banded) {
+    if (shape_) {
+        rectangles.reserve(shape_->size());
+        for (const Rect& r : *shape_) {
             if (!r.empty()) {
                 rectangles.push_back({std::int16_t(r.left), std::int16_t(r.top),
                                       std::uint16_t(r.width()), std::uint16_t(r.height())});
@@ -540,7 +605,7 @@ void X11Window::setShape(std::optional<std::span<const Rect>> banded) {
         }
     }
     for (xcb_shape_kind_t kind : {XCB_SHAPE_SK_BOUNDING, XCB_SHAPE_SK_INPUT}) {
-        if (!banded) {
+        if (!shape_) {
             xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window_, 0, 0, XCB_NONE);
         } else {
             xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED,
@@ -642,7 +707,8 @@ bool X11Window::takeGrabAnswer() {
 }
 
 void X11Window::setCursor(Cursor cursor) {
-    XDefineCursor(platform_.display(), window_, platform_.cursor(cursor));
+    cursor_ = platform_.cursor(cursor);
+    XDefineCursor(platform_.display(), window_, cursor_);
     XFlush(platform_.display());
 }
 
@@ -913,6 +979,7 @@ bool X11Window::reportWindowManagerChanges() {
 void X11Window::handleProperty(const XPropertyEvent& event) {
     const Atoms& atoms = platform_.atoms();
     if (event.atom == atoms.NET_FRAME_EXTENTS) {
+        frameRead_.reset();
         fitIntoOuterSize();
         return;
     }

@@ -248,6 +248,36 @@ TEST_F(AboutDialog, TheDieWindowDestroyedByAnotherClientEndsTheDialogAndTheProgr
     EXPECT_EQ(program_->errors(), "");
 }
 
+// Another client destroys the dialog's window (as a hotkey tool's `xdotool
+// windowclose` does), while the dialog is open, and while it is hidden after
+// a showing.  The window system has closed it: the die takes input again
+// (Enter rolls), and the next click on the information button shows the
+// dialog in a new window, which closes as ever.
+TEST_F(AboutDialog, DestroyedByAnotherClientItShowsAgainInANewWindowAndTheDieTakesInput) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "destroyed while hidden" : "destroyed while open");
+        const unsigned long destroyed = about_;
+        if (hidden) {
+            ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+            desktop().key("Return");
+            ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }));
+        }
+        desktop().destroyWindow(about_);
+        about_ = 0;
+        ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }))
+            << "the die window is not active again";
+        EXPECT_TRUE(face_->rolls([&] { desktop().key("Return"); })) << "Enter does not roll";
+        open();
+        EXPECT_NE(about_, destroyed);
+    }
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about_; }));
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about_); }));
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == die_; }));
+    EXPECT_TRUE(face_->rolls([&] { desktop().key("Return"); })) << "Enter does not roll";
+    EXPECT_EQ(program_->errors(), "");
+}
+
 // Each fixed text's ink lies in its measured box, within 2 pixels, and fills
 // it; the colours of the coloured labels show inside their boxes only.
 TEST_F(AboutDialog, ShowsItsTextsInTheirColoursInsideTheirLabelBoxes) {

@@ -14,6 +14,8 @@
 // Last: its macros (None, Bool...) would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
 
 namespace {
 
@@ -72,6 +74,39 @@ TEST_F(Backend, ServerReportsTheShapeThatWasSetForDrawingAndInput) {
         {20, 0, 160, 40}, {0, 40, 90, 120}, {110, 40, 89, 120}, {40, 160, 120, 40}};
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), expected);
     EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), expected);
+}
+
+// The server refuses a shape whose rectangles are not in the y-x banded
+// order they are sent as.  The refusal, an error of a request the backend
+// sends through XCB, is said on standard error as Xlib's handler says those
+// of Xlib's requests, once for the bounding shape and once for the input
+// shape, and the window keeps the shape it had.
+TEST_F(Backend, ARefusedRequestSentThroughXcbIsSaidAsXlibsAre) {
+    activate();
+    desktop().key("s");
+    ASSERT_TRUE(probe_->waitForLine("unbanded shape asked for")) << probe_->errors();
+    Display* display = XOpenDisplay(desktop().display().c_str());
+    ASSERT_NE(display, nullptr);
+    int shape = 0, firstEvent = 0, firstError = 0;
+    ASSERT_TRUE(XQueryExtension(display, "SHAPE", &shape, &firstEvent, &firstError));
+    XCloseDisplay(display);
+    const std::string said = "tumbalo: X error BadMatch (invalid parameter attributes) (request " +
+                             std::to_string(shape) + ".1)\n";
+    const auto times = [&] {
+        const std::string errors = probe_->errors();
+        int found = 0;
+        for (auto at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_TRUE(e2e::waitUntil([&] { return times() == 2; })) << probe_->errors();
+    const std::vector<e2e::Box> kept{
+        {20, 0, 160, 40}, {0, 40, 90, 120}, {110, 40, 89, 120}, {40, 160, 120, 40}};
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Bounding), kept);
+    EXPECT_EQ(desktop().shape(window_, e2e::ShapeKind::Input), kept);
+    desktop().requestClose(window_);
+    EXPECT_EQ(probe_->waitForExit(), 0) << probe_->errors();
+    EXPECT_EQ(times(), 2) << probe_->errors();
 }
 
 TEST_F(Backend, PaintedPixelsShowInsideTheShapeOnly) {
@@ -325,6 +360,239 @@ TEST(BackendServerLoss, ProgramEndsWithExitCodeOneAndSaysWhy) {
         probe->errors().find("lost the connection to the X server on display " + bare.display()),
         std::string::npos)
         << probe->errors();
+}
+
+// The core requests of two opcodes that one client sends, as the server's
+// RECORD extension reports them, counted per opcode.
+class RequestCount {
+public:
+    // `client`: any resource of the client (its window).
+    RequestCount(const std::string& display, unsigned long client, std::uint8_t first,
+                 std::uint8_t second)
+        : control_(XOpenDisplay(display.c_str())), data_(XOpenDisplay(display.c_str())),
+          first_(first), second_(second) {
+        if (!control_ || !data_)
+            return;
+        XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
+        ranges[0]->core_requests = {first, first};
+        ranges[1]->core_requests = {second, second};
+        XRecordClientSpec spec = client;
+        context_ = XRecordCreateContext(control_, 0, &spec, 1, ranges, 2);
+        XFree(ranges[0]);
+        XFree(ranges[1]);
+        XSync(control_, False);
+        if (context_ && XRecordEnableContextAsync(data_, context_, intercepted,
+                                                  reinterpret_cast<XPointer>(this)))
+            e2e::waitUntil([&] {
+                take();
+                return started_;
+            });
+    }
+    ~RequestCount() {
+        if (context_) {
+            XRecordDisableContext(control_, context_);
+            XRecordFreeContext(control_, context_);
+            XSync(control_, False);
+        }
+        if (data_)
+            XCloseDisplay(data_);
+        if (control_)
+            XCloseDisplay(control_);
+    }
+    RequestCount(const RequestCount&) = delete;
+    RequestCount& operator=(const RequestCount&) = delete;
+
+    bool recording() { return started_; }
+    // Of the first opcode, and of the second, recorded so far.
+    std::array<int, 2> counts() {
+        take();
+        return counts_;
+    }
+
+private:
+    // Reads what has come, which hands it to intercepted().  The server
+    // holds what it records until it next writes to any client: a round
+    // trip of the control connection has it write.
+    void take() {
+        XSync(control_, False);
+        XPending(data_);
+        XRecordProcessReplies(data_);
+    }
+    static void intercepted(XPointer closure, XRecordInterceptData* data) {
+        auto* self = reinterpret_cast<RequestCount*>(closure);
+        if (data->category == XRecordStartOfData)
+            self->started_ = true;
+        if (data->category == XRecordFromClient && data->data_len > 0) {
+            const std::uint8_t opcode = data->data[0];
+            if (opcode == self->first_)
+                ++self->counts_[0];
+            else if (opcode == self->second_)
+                ++self->counts_[1];
+        }
+        XRecordFreeData(data);
+    }
+
+    Display* control_;
+    Display* data_;
+    std::uint8_t first_, second_;
+    XRecordContext context_ = 0;
+    bool started_ = false;
+    std::array<int, 2> counts_{};
+};
+
+// Without a window manager a press on an inactive window gives it the
+// keyboard focus; with one, that is the window manager's to do.  Here a
+// window manager comes and goes while the probe runs: another connection
+// takes the screen's WM_S0 selection, as a window manager starting does,
+// then goes, by destroying the selection's window or by closing its
+// connection.  After each change a press does what the window manager now
+// running, or none, leaves to the program.  Whether a press gave the focus
+// is looked at once the pointer's next shape shows: the probe sets it after
+// it has handled the press.
+TEST(BackendWithoutWindowManager, APressGivesTheFocusOnlyWhileNoWindowManagerRuns) {
+    e2e::Desktop bare(false);
+    auto probe = bare.start(BACKEND_PROBE);
+    const unsigned long window = bare.findWindow(probe->pid());
+    ASSERT_NE(window, 0u) << probe->errors();
+    ASSERT_TRUE(probe->waitForLine("paint")) << probe->errors();
+    bare.movePointer(Left + 150, Top + 100);
+    // Pressed, released, and with the pointer moved over the hand area and
+    // back, seen through.
+    const auto clickAndSettle = [&] {
+        bare.click(1);
+        bare.movePointer(Left + 40, Top + 100);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.cursorName() == "hand2"; }));
+        bare.movePointer(Left + 150, Top + 100);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.cursorName() == "left_ptr"; }));
+    };
+    clickAndSettle();
+    EXPECT_EQ(bare.focus(), window) << "no window manager yet";
+    for (const bool closesItsConnection : {false, true}) {
+        SCOPED_TRACE(closesItsConnection ? "the window manager's connection closes"
+                                         : "the window manager's selection window goes");
+        Display* manager = XOpenDisplay(bare.display().c_str());
+        ASSERT_NE(manager, nullptr);
+        const Window owner =
+            XCreateSimpleWindow(manager, DefaultRootWindow(manager), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(manager, XInternAtom(manager, "WM_S0", False), owner, CurrentTime);
+        XSync(manager, False);
+        bare.setFocus(0);
+        clickAndSettle();
+        EXPECT_NE(bare.focus(), window) << "the press took the focus from the window manager";
+        if (closesItsConnection) {
+            XCloseDisplay(manager);
+        } else {
+            XDestroyWindow(manager, owner);
+            XSync(manager, False);
+        }
+        bare.setFocus(0);
+        clickAndSettle();
+        EXPECT_EQ(bare.focus(), window) << "the window manager has gone";
+        if (!closesItsConnection)
+            XCloseDisplay(manager);
+    }
+    EXPECT_EQ(probe->errors(), "");
+}
+
+// Presses on an inactive window ask the server nothing to learn whether a
+// window manager runs: the probe's requests are watched through RECORD for
+// the selection owner's, while ten presses each give it the focus (no
+// window manager runs).  Its request for the pointer's shape over the hand
+// area, sent after it has handled them, marks the end.
+TEST(BackendWithoutWindowManager, APressOnAnInactiveWindowAsksTheServerNothing) {
+    e2e::Desktop bare(false);
+    auto probe = bare.start(BACKEND_PROBE);
+    const unsigned long window = bare.findWindow(probe->pid());
+    ASSERT_NE(window, 0u) << probe->errors();
+    ASSERT_TRUE(probe->waitForLine("tick")) << probe->errors(); // settled: painted, ticking
+    RequestCount requests(bare.display(), window, X_GetSelectionOwner, X_ChangeWindowAttributes);
+    ASSERT_TRUE(requests.recording()) << "the server records nothing";
+    bare.movePointer(Left + 150, Top + 100);
+    for (int press = 0; press < 10; ++press) {
+        bare.setFocus(0);
+        bare.click(1);
+        EXPECT_TRUE(e2e::waitUntil([&] { return bare.focus() == window; })) << "press " << press;
+    }
+    const int marks = requests.counts()[1];
+    bare.movePointer(Left + 40, Top + 100);
+    ASSERT_TRUE(e2e::waitUntil([&] { return requests.counts()[1] > marks; }))
+        << "no pointer shape asked for";
+    EXPECT_EQ(requests.counts()[0], 0) << "selection owners asked for";
+}
+
+// The frame the window manager tells is the frame the window has, each time
+// it changes it: none before it tells one, its first, another, none again
+// once it takes it away.  The test's own connection is the window manager,
+// as below; each "f" typed after a change asks the probe for the frame.
+TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
+    e2e::Desktop bare(false);
+    Display* wm = XOpenDisplay(bare.display().c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureRedirectMask);
+    XSync(wm, False);
+    auto probe = bare.start(BACKEND_PROBE, {"--decorated"});
+    Window window = 0;
+    awaitEvent(wm, MapRequest, [&](const XEvent& e) {
+        window = e.xmaprequest.window;
+        return true;
+    });
+    ASSERT_NE(window, 0ul) << "no map request; stderr: " << probe->errors();
+    XMapWindow(wm, window);
+    XSync(wm, False);
+    ASSERT_TRUE(probe->waitForLine("paint")) << probe->errors();
+    bare.setFocus(window);
+
+    const Atom frameExtents = XInternAtom(wm, "_NET_FRAME_EXTENTS", False);
+    const struct {
+        std::optional<std::array<long, 4>> told; // left, right, top, bottom
+        const char* said;
+    } steps[] = {
+        {std::nullopt, "frame none"},
+        {std::array<long, 4>{4, 4, 23, 4}, "frame 4 23 4 4"},
+        {std::array<long, 4>{1, 2, 3, 5}, "frame 1 3 2 5"},
+        {std::nullopt, "frame none"},
+    };
+    int asked = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.said);
+        if (step.told)
+            XChangeProperty(wm, window, frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(step.told->data()), 4);
+        else
+            XDeleteProperty(wm, window, frameExtents);
+        XSync(wm, False);
+        bare.key("f");
+        ++asked;
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            const auto lines = probe->lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                       return line.starts_with("frame ");
+                   }) == asked;
+        })) << ::testing::PrintToString(probe->lines());
+        const auto lines = probe->lines();
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+            return line.starts_with("frame ");
+        });
+        EXPECT_EQ(*last, step.said);
+    }
+    // Asked for again with no change, it is not read again: the probe sends
+    // no property request for the next looks.
+    {
+        RequestCount requests(bare.display(), window, X_GetProperty, X_GetProperty);
+        ASSERT_TRUE(requests.recording()) << "the server records nothing";
+        for (int look = 0; look < 3; ++look) {
+            bare.key("f");
+            ++asked;
+            ASSERT_TRUE(e2e::waitUntil([&] {
+                const auto lines = probe->lines();
+                return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                           return line.starts_with("frame ");
+                       }) == asked;
+            }));
+        }
+        EXPECT_EQ(requests.counts()[0], 0) << "properties read";
+    }
+    XCloseDisplay(wm);
 }
 
 // A decorated window made for an outer size fits its client area to the

@@ -17,9 +17,11 @@
 //
 // Load: 200,000 clicks on the ball, as fast as XTest sends them, on a bare
 // server (each left press starts the program's own move).  Its resident
-// memory's peak while it handles them, and what it keeps once it has (it
-// sleeps, its CPU time stands still), stay within Growth of where it was
-// before, and the die rolls and closes as ever.
+// memory's peak while it handles them stays within PeakGrowth of where it
+// was before, what it keeps once it has (it sleeps, its CPU time stands
+// still) within KeptGrowth, and the die rolls and closes as ever.  An evening of rolling (650
+// rolls by Enter at a human pace, under the window manager) ends within
+// 200 kB of the resident size it had after the first 50.
 //
 // Falling behind: a click whose release is in before the program handles its
 // press asks the window manager for no move.
@@ -29,6 +31,7 @@
 #include "tests/e2e/DieFace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -478,7 +481,10 @@ TEST_F(Footprint, AWholeRunWritesNoFileAndLeavesTheServerAsItWas) {
 
 // ---- Load --------------------------------------------------------------------
 
-constexpr long Growth = 4 * 1024; // kB
+// kB.  The peak counts what the flood brings while it is handled (and the
+// library code its handling first touches); what is kept, only what the
+// program holds for good.
+constexpr long PeakGrowth = 4 * 1024, KeptGrowth = 1024;
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer holds freed memory back for a while: the resident size
 // tells of it, not of the program.
@@ -530,6 +536,7 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
     e2e::DieFace face(bare, window);
     ASSERT_TRUE(face.waitForFace());
     const long before = statusKb(program->pid(), "VmRSS");
+    const long anonymousBefore = statusKb(program->pid(), "RssAnon");
     ASSERT_GT(before, 0);
     ASSERT_TRUE(resetResidentPeak(program->pid())) << "cannot reset the resident peak";
 
@@ -559,11 +566,15 @@ TEST_P(ProgramUnderAFlood, KeepsItsMemoryAndGoesOnRolling) {
         << "the program is still busy";
     const long after = statusKb(program->pid(), "VmRSS");
     const long peak = statusKb(program->pid(), "VmHWM");
+    const long anonymousAfter = statusKb(program->pid(), "RssAnon");
+    std::printf("resident memory: %ld kB before, at most %ld kB during, %ld kB after; of it "
+                "anonymous %ld kB before, %ld kB after\n",
+                before, peak, after, anonymousBefore, anonymousAfter);
     if (ResidentSizeTells) {
-        EXPECT_LT(peak - before, Growth) << "resident " << before << " kB before, at most " << peak
-                                         << " kB during; stderr: " << program->errors();
-        EXPECT_LT(after - before, Growth) << "resident " << before << " kB before, " << after
-                                          << " kB after; stderr: " << program->errors();
+        EXPECT_LT(peak - before, PeakGrowth) << "resident " << before << " kB before, at most "
+                                             << peak << " kB during; stderr: " << program->errors();
+        EXPECT_LT(after - before, KeptGrowth) << "resident " << before << " kB before, " << after
+                                              << " kB after; stderr: " << program->errors();
     }
 
     EXPECT_TRUE(face.rolls([&] {
@@ -580,6 +591,39 @@ INSTANTIATE_TEST_SUITE_P(, ProgramUnderAFlood, ::testing::Values(1, 3),
                              return p.param == 1 ? std::string("LeftClicks")
                                                  : std::string("RightClicks");
                          });
+
+// A long evening of rolling at a human pace, under the window manager: each
+// Enter is one roll, seen as the blank and then a face.  Once the first 50
+// have settled what the program keeps for good, the rest cost nothing.
+TEST(ProgramRollingAllEvening, KeepsItsResidentMemoryFlat) {
+    e2e::Desktop& desktop = e2e::desktop();
+    auto program = desktop.start(TUMBALO_PROGRAM);
+    const unsigned long die = desktop.findWindow(program->pid());
+    ASSERT_NE(die, 0u) << program->errors();
+    e2e::DieFace face(desktop, die);
+    ASSERT_TRUE(face.waitForFace()) << "no first face";
+    const auto origin = desktop.position(die);
+    desktop.movePointer(origin[0] + RollPicture.x, origin[1] + RollPicture.y);
+    ASSERT_TRUE(face.rolls([&] { desktop.click(1); })) << "no roll by a click";
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop.focus() == die; }));
+    constexpr int Rolls = 650, Settled = 50;
+    long settled = -1;
+    for (int roll = 1; roll <= Rolls; ++roll) {
+        ASSERT_TRUE(face.rolls([&] { desktop.key("Return"); })) << "roll " << roll;
+        if (roll == Settled)
+            settled = statusKb(program->pid(), "VmRSS");
+    }
+    const long after = statusKb(program->pid(), "VmRSS");
+    ASSERT_GT(settled, 0);
+    std::printf("resident memory: %ld kB after %d rolls, %ld kB after %d\n", settled, Settled,
+                after, Rolls);
+    if (ResidentSizeTells) {
+        EXPECT_LT(after - settled, 200) << "resident " << settled << " kB after " << Settled
+                                        << " rolls, " << after << " kB after " << Rolls;
+    }
+    desktop.requestClose(die);
+    EXPECT_EQ(program->waitForExit(), 0) << program->errors();
+}
 
 } // namespace
 

@@ -6,7 +6,9 @@
 // event, and ends with exit code 0 when the window is asked to close.
 // A left press on the bottom band moves the window; "m" minimises it; "d"
 // disables its input until the next press, which enables it again; "l"
-// has a close request arrive at the worst moment (see LateEvent below).
+// has a close request arrive at the worst moment (see LateEvent below); "s"
+// asks for a shape whose rectangles are not y-x banded, which the server
+// refuses; "f" says the window's frame as the backend has it.
 // With "--decorated" the window asks for a frame instead and an outer size
 // of 241x200, its client area fitted to that once the frame is known.
 #include "platform/x11/X11.h"
@@ -196,6 +198,16 @@ public:
             window_->minimize();
         } else if (character == U'l') {
             lateOnRelease_ = true;
+        } else if (character == U's') {
+            // The lower band above the upper one.
+            const Rect unbanded[] = {{0, 100, 199, 200}, {0, 0, 199, 100}};
+            window_->setShape(std::span<const Rect>(unbanded));
+            say("unbanded shape asked for");
+        } else if (character == U'f') {
+            const std::optional<platform::Edges> frame = window_->frameExtents();
+            say(frame ? "frame " + std::to_string(frame->left) + " " + std::to_string(frame->top) +
+                            " " + std::to_string(frame->right) + " " + std::to_string(frame->bottom)
+                      : std::string("frame none"));
         } else if (character == U'd') {
             window_->setEnabled(false);
             say("disabled");
