@@ -277,6 +277,7 @@ void X11Window::setSizeHints() {
 }
 
 void X11Window::setTitle(std::string_view title) {
+    title_ = title;
     ::Display* display = platform_.display();
     const Atoms& atoms = platform_.atoms();
     std::string utf8(title);
