@@ -94,6 +94,12 @@ GType buttonType();
 GType linkElementType();
 GType hyperlinkType();
 
+// Finalizing chains up to the parent of the type that defines the
+// finalizer, whatever subclass the object is of.
+void chainFinalize(GType definer, GObject* object) {
+    G_OBJECT_CLASS(g_type_class_peek_parent(g_type_class_peek(definer)))->finalize(object);
+}
+
 // A string the object keeps until the next question, as ATK's getters give
 // theirs.
 const gchar* keep(gchar*& slot, const std::string& text) {
@@ -191,7 +197,7 @@ AtkObject* appChild(AtkObject* object, gint index) {
 
 void appFinalize(GObject* object) {
     g_free(reinterpret_cast<AppObject*>(object)->name);
-    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+    chainFinalize(appType(), object);
 }
 
 void appClassInit(gpointer klass, gpointer) {
@@ -303,7 +309,7 @@ void windowComponentInit(gpointer iface, gpointer) {
 
 void windowFinalize(GObject* object) {
     g_free(asWindow(object)->name);
-    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+    chainFinalize(windowType(), object);
 }
 
 void windowClassInit(gpointer klass, gpointer) {
@@ -415,7 +421,7 @@ void elementComponentInit(gpointer iface, gpointer) {
 void elementFinalize(GObject* object) {
     g_free(asElement(object)->name);
     g_free(asElement(object)->description);
-    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+    chainFinalize(elementType(), object);
 }
 
 void elementClassInit(gpointer klass, gpointer) {
@@ -542,7 +548,7 @@ gint linkNoIndex(AtkHyperlink*) {
 
 void linkFinalize(GObject* object) {
     g_object_unref(reinterpret_cast<LinkObject*>(object)->element);
-    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+    chainFinalize(hyperlinkType(), object);
 }
 
 void linkClassInit(gpointer klass, gpointer) {
