@@ -197,7 +197,7 @@ protected:
     }
 
     void startProgram() {
-        program_ = desktop().start(TUMBALO_PROGRAM, {}, {sessionBus_});
+        program_ = desktop().start(programPath_, {}, {sessionBus_});
         window_ = desktop().findWindow(program_->pid());
         ASSERT_NE(window_, 0u) << "no die window; stderr: " << program_->errors();
     }
@@ -231,6 +231,7 @@ protected:
         return frame;
     }
 
+    std::string programPath_ = TUMBALO_PROGRAM;
     std::unique_ptr<e2e::Program> session_;
     std::string sessionBus_ = "DBUS_SESSION_BUS_ADDRESS=";
     pid_t launcher_ = -1;
@@ -449,6 +450,26 @@ TEST_F(Accessibility, AProgramStartedBeforeTheBusMapsNoReaderLibraryUntilItComes
     EXPECT_TRUE(dieFrame(app.get()));
     const std::vector<std::string> mapped = readerLibrariesMapped(program_->pid());
     EXPECT_NE(std::find(mapped.begin(), mapped.end(), "libatk"), mapped.end());
+}
+
+// The program as the package installed it finds its module: a reader finds
+// it.  TUMBALO_INSTALLED_PROGRAM names the installed program (scripts/test
+// sets it while the package is installed); without it the test is skipped.
+class InstalledProgram : public Accessibility {};
+
+TEST_F(InstalledProgram, IsFoundByAReaderOnTheAccessibilityBus) {
+    const char* path = std::getenv("TUMBALO_INSTALLED_PROGRAM");
+    if (path == nullptr || *path == '\0') {
+        GTEST_SKIP() << "TUMBALO_INSTALLED_PROGRAM is not set: no installed program to test "
+                        "(scripts/test sets it while the package is installed)";
+    }
+    programPath_ = path;
+    startBus();
+    startProgram();
+    Held app = findApplication();
+    ASSERT_TRUE(app) << "a reader finds no Tumbalo; stderr: " << program_->errors();
+    EXPECT_TRUE(dieFrame(app.get()));
+    EXPECT_EQ(program_->errors(), "");
 }
 
 } // namespace
