@@ -30,9 +30,12 @@ PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 MEMCHECK_PACKAGES=(valgrind)
 
 # The benchmarks (bench/run): the same server and window manager, the
-# reference programs xeyes, oclock (x11-apps) and xteddy, and what the
-# measuring tool watches the server with (DAMAGE, XTEST, X-Resource).
-BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev)
+# reference programs xeyes, oclock (x11-apps) and xteddy, what the
+# measuring tool watches the server with (DAMAGE, XTEST, X-Resource), and a
+# session bus with the accessibility bus's launcher for the rows "with an
+# accessibility bus".
+BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev
+    dbus-daemon at-spi2-core)
 
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers'
 # run-time libraries.

@@ -341,6 +341,17 @@ TEST_F(Accessibility, AReaderHearsEachRevealAsTheFacesNewNameAndNothingAtTheBlan
     g_object_unref(listener);
 }
 
+// A window event as "create dialog", "activate frame"...
+void windowEvent(AtspiEvent* event, void* data) {
+    const std::string type = event->type != nullptr ? event->type : "";
+    const std::string kind = type.substr(type.rfind(':') + 1);
+    const AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
+    static_cast<Heard*>(data)->names.push_back(kind + (role == ATSPI_ROLE_DIALOG  ? " dialog"
+                                                       : role == ATSPI_ROLE_FRAME ? " frame"
+                                                                                  : " other"));
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 // Each button's action does what a click on it does, and the reader's call
 // returns at once, the About dialog's modal loop included.
 TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
@@ -364,9 +375,23 @@ TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
     ASSERT_TRUE(waitUntil([&] { return desktop().wmState(window_) == 1; }));
 
     // Informace opens the About dialog; its call has returned while the
-    // dialog is up, and the reader reads the dialog.
+    // dialog is up, the reader hears the dialog's window made and
+    // activated, and reads the dialog.
+    Heard windows;
+    AtspiEventListener* listener = atspi_event_listener_new(windowEvent, &windows, nullptr);
+    for (const char* event : {"window:create", "window:activate"})
+        ASSERT_TRUE(atspi_event_listener_register(listener, event, nullptr));
     Held info = child(frame.get(), 2);
     EXPECT_TRUE(act(info.get())) << "the action's call did not return while the dialog is up";
+    EXPECT_TRUE(waitServing([&] {
+        return std::find(windows.names.begin(), windows.names.end(), "activate dialog") !=
+               windows.names.end();
+    })) << "heard no dialog activated";
+    EXPECT_NE(std::find(windows.names.begin(), windows.names.end(), "create dialog"),
+              windows.names.end());
+    for (const char* event : {"window:create", "window:activate"})
+        atspi_event_listener_deregister(listener, event, nullptr);
+    g_object_unref(listener);
     const unsigned long dialogWindow = desktop().findOtherWindow(program_->pid(), window_);
     ASSERT_NE(dialogWindow, 0u) << "no About dialog";
     Held dialog;
