@@ -6,7 +6,8 @@
 // it when it ends.  The backend reads it once its first windows are painted
 // and is told of each change (PropertyNotify on the root), so a reader
 // started after the program finds it as soon as the launcher runs.  Until
-// then nothing of ATK, GLib or D-Bus is mapped.  Then the module
+// then nothing of ATK, GLib or D-Bus is mapped.  A bus announced anew (its
+// launcher ended and started again) has the module register there.  Then the module
 // (atk/Module.h, tumbalo-atk.so beside the executable or in the library
 // folder of its installation) is loaded once and kept for the process's
 // life; a module that cannot be loaded is said once on standard error, and

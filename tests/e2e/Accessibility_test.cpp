@@ -178,6 +178,11 @@ protected:
     // A session bus, then the accessibility bus on it, announced on the
     // root window; the reader connects to it.
     void startBus() {
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        ASSERT_NO_FATAL_FAILURE(startLauncher());
+        ASSERT_NO_FATAL_FAILURE(connectReader());
+    }
+    void startSession() {
         session_ = std::make_unique<e2e::Program>(
             "/usr/bin/dbus-daemon",
             std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
@@ -185,13 +190,22 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !session_->lines().empty(); }))
             << "no session bus: " << session_->errors();
         sessionBus_ = "DBUS_SESSION_BUS_ADDRESS=" + session_->lines().front();
+    }
+    void startLauncher() {
         launcher_ = e2e::spawnQuietly({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
                                       {"DISPLAY=" + desktop().display(), sessionBus_});
-        std::optional<std::string> address;
-        ASSERT_TRUE(waitUntil([&] {
-            return (address = busAddress(desktop().display())).has_value();
-        })) << "the launcher announced no accessibility bus";
-        // The reader's own connection goes to that bus.
+        ASSERT_TRUE(waitUntil([&] { return busAddress(desktop().display()).has_value(); }))
+            << "the launcher announced no accessibility bus";
+    }
+    void stopLauncher() {
+        e2e::stopChild(launcher_);
+        ASSERT_TRUE(waitUntil([&] { return !busAddress(desktop().display()); }))
+            << "the launcher left its bus announced";
+    }
+    // The reader's own connection goes to the bus announced now.
+    void connectReader() {
+        const std::optional<std::string> address = busAddress(desktop().display());
+        ASSERT_TRUE(address);
         setenv("AT_SPI_BUS_ADDRESS", address->c_str(), 1);
         atspi_init();
     }
@@ -494,6 +508,35 @@ TEST_F(InstalledProgram, IsFoundByAReaderOnTheAccessibilityBus) {
     Held app = findApplication();
     ASSERT_TRUE(app) << "a reader finds no Tumbalo; stderr: " << program_->errors();
     EXPECT_TRUE(dieFrame(app.get()));
+    EXPECT_EQ(program_->errors(), "");
+}
+
+// The bus may end and come again (its launcher restarted): the program
+// goes on without it, then registers on the new one, where a reader finds
+// it.  The reader connects to the second bus only.
+TEST_F(Accessibility, AProgramGoesOnWhenTheBusEndsAndRegistersOnTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    startProgram();
+    const auto loaded = [&] {
+        const std::vector<std::string> mapped = readerLibrariesMapped(program_->pid());
+        return std::find(mapped.begin(), mapped.end(), "tumbalo-atk") != mapped.end();
+    };
+    ASSERT_TRUE(waitUntil(loaded)) << "the module was not loaded: " << program_->errors();
+    ASSERT_NO_FATAL_FAILURE(stopLauncher());
+
+    e2e::DieFace pixels(desktop(), window_);
+    EXPECT_TRUE(pixels.rolls([&] { desktop().key("Return"); })) << "no roll without the bus";
+
+    ASSERT_NO_FATAL_FAILURE(startLauncher());
+    ASSERT_NO_FATAL_FAILURE(connectReader());
+    Held app = findApplication();
+    ASSERT_TRUE(app) << "a reader on the new bus finds no Tumbalo; stderr: " << program_->errors();
+    Held frame = dieFrame(app.get());
+    ASSERT_TRUE(frame);
+    Held face = child(frame.get(), 0);
+    ASSERT_TRUE(pixels.waitForFace());
+    EXPECT_EQ(nameOf(face.get()), std::to_string(faceOf(*pixels.face())));
     EXPECT_EQ(program_->errors(), "");
 }
 
