@@ -75,8 +75,7 @@ void X11Accessibility::busAnnounced() {
         // Kept loaded: GLib's types cannot be unloaded.
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
-            if (failure.empty())
-                failure = dlerror();
+            failure += (failure.empty() ? "" : "; ") + std::string(dlerror());
             continue;
         }
         using Create = decltype(&tumbalo_atk_create);
@@ -93,7 +92,8 @@ void X11Accessibility::busAnnounced() {
         return;
     loadFailed_ = true;
     std::fprintf(stderr,
-                 "tumbalo: an accessibility bus runs, but screen readers cannot be served: %s\n",
+                 "tumbalo: an accessibility bus is announced, but screen readers cannot be "
+                 "served: %s\n",
                  failure.c_str());
 }
 
