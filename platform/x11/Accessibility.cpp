@@ -59,11 +59,7 @@ X11Accessibility::~X11Accessibility() {
 }
 
 void X11Accessibility::rootPropertyChanged(const XPropertyEvent& event) {
-    if (event.atom != platform_.atoms().AT_SPI_BUS || event.state != PropertyNewValue)
-        return;
-    if (module_ != nullptr)
-        module_->busAnnounced(); // a bus launched anew, after the first one ended
-    else
+    if (event.atom == platform_.atoms().AT_SPI_BUS && event.state == PropertyNewValue)
         busAnnounced();
 }
 

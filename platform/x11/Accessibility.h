@@ -6,8 +6,9 @@
 // it when it ends.  The backend reads it once its first windows are painted
 // and is told of each change (PropertyNotify on the root), so a reader
 // started after the program finds it as soon as the launcher runs.  Until
-// then nothing of ATK, GLib or D-Bus is mapped.  A bus announced anew (its
-// launcher ended and started again) has the module register there.  Then the module
+// then nothing of ATK, GLib or D-Bus is mapped.  A bus that ends leaves
+// the program as it is; one launched anew is atk-bridge's to find (it
+// watches the launcher's name on the session bus).  Then the module
 // (atk/Module.h, tumbalo-atk.so beside the executable or in the library
 // folder of its installation) is loaded once and kept for the process's
 // life; a module that cannot be loaded is said once on standard error, and

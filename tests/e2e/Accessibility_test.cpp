@@ -12,6 +12,7 @@
 
 #include <atspi/atspi.h>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -171,6 +172,8 @@ protected:
         program_.reset();
         e2e::stopChild(launcher_);
         session_.reset();
+        if (!runtimeDir_.empty())
+            std::filesystem::remove_all(runtimeDir_);
     }
 
     static e2e::Desktop& desktop() { return e2e::desktop(); }
@@ -183,6 +186,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(connectReader());
     }
     void startSession() {
+        // The buses' sockets go to a folder of the test's own: the
+        // launcher's default is one per display number, which a later test's
+        // server may take again while the last bus there is still ending.
+        char folder[] = "/tmp/tumbalo-a11y-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        runtimeDir_ = folder;
         session_ = std::make_unique<e2e::Program>(
             "/usr/bin/dbus-daemon",
             std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
@@ -192,8 +201,9 @@ protected:
         sessionBus_ = "DBUS_SESSION_BUS_ADDRESS=" + session_->lines().front();
     }
     void startLauncher() {
-        launcher_ = e2e::spawnQuietly({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
-                                      {"DISPLAY=" + desktop().display(), sessionBus_});
+        launcher_ = e2e::spawnQuietly(
+            {"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+            {"DISPLAY=" + desktop().display(), sessionBus_, "XDG_RUNTIME_DIR=" + runtimeDir_});
         ASSERT_TRUE(waitUntil([&] { return busAddress(desktop().display()).has_value(); }))
             << "the launcher announced no accessibility bus";
     }
@@ -246,6 +256,7 @@ protected:
     }
 
     std::string programPath_ = TUMBALO_PROGRAM;
+    std::string runtimeDir_;
     std::unique_ptr<e2e::Program> session_;
     std::string sessionBus_ = "DBUS_SESSION_BUS_ADDRESS=";
     pid_t launcher_ = -1;
@@ -511,33 +522,20 @@ TEST_F(InstalledProgram, IsFoundByAReaderOnTheAccessibilityBus) {
     EXPECT_EQ(program_->errors(), "");
 }
 
-// The bus may end and come again (its launcher restarted): the program
-// goes on without it, then registers on the new one, where a reader finds
-// it.  The reader connects to the second bus only.
-TEST_F(Accessibility, AProgramGoesOnWhenTheBusEndsAndRegistersOnTheNextOne) {
-    ASSERT_NO_FATAL_FAILURE(startSession());
-    ASSERT_NO_FATAL_FAILURE(startLauncher());
+// The bus may end while the program runs: it goes on without it, rolls,
+// and ends as ever.
+TEST_F(Accessibility, AProgramGoesOnWhenTheBusEnds) {
+    ASSERT_NO_FATAL_FAILURE(startBus());
     startProgram();
-    const auto loaded = [&] {
-        const std::vector<std::string> mapped = readerLibrariesMapped(program_->pid());
-        return std::find(mapped.begin(), mapped.end(), "tumbalo-atk") != mapped.end();
-    };
-    ASSERT_TRUE(waitUntil(loaded)) << "the module was not loaded: " << program_->errors();
+    {
+        Held app = findApplication();
+        ASSERT_TRUE(app) << "the reader finds no Tumbalo; stderr: " << program_->errors();
+    }
     ASSERT_NO_FATAL_FAILURE(stopLauncher());
-
     e2e::DieFace pixels(desktop(), window_);
     EXPECT_TRUE(pixels.rolls([&] { desktop().key("Return"); })) << "no roll without the bus";
-
-    ASSERT_NO_FATAL_FAILURE(startLauncher());
-    ASSERT_NO_FATAL_FAILURE(connectReader());
-    Held app = findApplication();
-    ASSERT_TRUE(app) << "a reader on the new bus finds no Tumbalo; stderr: " << program_->errors();
-    Held frame = dieFrame(app.get());
-    ASSERT_TRUE(frame);
-    Held face = child(frame.get(), 0);
-    ASSERT_TRUE(pixels.waitForFace());
-    EXPECT_EQ(nameOf(face.get()), std::to_string(faceOf(*pixels.face())));
-    EXPECT_EQ(program_->errors(), "");
+    desktop().requestClose(window_);
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
 } // namespace

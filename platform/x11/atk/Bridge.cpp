@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <atk-bridge.h>
 #include <atk/atk.h>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -119,7 +118,6 @@ public:
     void windowAdded(WindowKey window) override;
     void windowRemoved(WindowKey window) override;
     void changed(WindowKey window, AccessibleChange change, std::size_t index) override;
-    void busAnnounced() override;
     void sync() override;
     void prepare(std::vector<pollfd>& fds, int& timeout) override;
     void dispatch(const std::vector<pollfd>& fds) override;
@@ -620,16 +618,6 @@ bool Bridge::start(std::string& error) {
     }
     started_ = true;
     return true;
-}
-
-void Bridge::busAnnounced() {
-    if (started_)
-        atk_bridge_adaptor_cleanup();
-    started_ = false;
-    std::string error;
-    if (!start(error))
-        std::fprintf(stderr, "tumbalo: cannot register with the new accessibility bus: %s\n",
-                     error.c_str());
 }
 
 Bridge::Window* Bridge::find(WindowKey key) {

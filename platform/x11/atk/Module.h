@@ -62,9 +62,6 @@ public:
     virtual void windowRemoved(WindowKey window) = 0;
     // What the window's client said changed (platform::Window::accessibleChanged).
     virtual void changed(WindowKey window, AccessibleChange change, std::size_t index) = 0;
-    // Another accessibility bus was announced (its launcher started anew):
-    // the bridge leaves the old one and registers on it.
-    virtual void busAnnounced() = 0;
     // Looks at every window's facts and tells readers of what changed since
     // the last look (shown, hidden, activated, deactivated, minimised...).
     virtual void sync() = 0;
