@@ -5,14 +5,16 @@
 // launcher sets AT_SPI_BUS to the bus's address when it starts and deletes
 // it when it ends.  The backend reads it once its first windows are painted
 // and is told of each change (PropertyNotify on the root), so a reader
-// started after the program finds it as soon as the launcher runs.  Until
-// then nothing of ATK, GLib or D-Bus is mapped.  A bus that ends leaves
-// the program as it is; one launched anew is atk-bridge's to find (it
-// watches the launcher's name on the session bus).  Then the module
-// (atk/Module.h, tumbalo-atk.so beside the executable or in the library
-// folder of its installation) is loaded once and kept for the process's
-// life; a module that cannot be loaded is said once on standard error, and
-// the program goes on without it.
+// started after the program finds it as soon as the launcher runs.  (The
+// session bus's org.a11y.Status IsEnabled would also say whether a reader
+// asked, but watching it needs a D-Bus connection in every run.)  Until a
+// bus is announced nothing of ATK, GLib or D-Bus is mapped.  Then the
+// module (atk/Module.h, tumbalo-atk.so beside the executable or in the
+// library folder of its installation) is loaded once and kept for the
+// process's life; a module that cannot be loaded is said once on standard
+// error, and the program goes on without it.  A bus that ends leaves the
+// program as it is; a launcher started anew is atk-bridge's to find (it
+// follows the launcher's name on the session bus).
 //
 // This class is the module's Host: it answers with the windows'
 // descriptions, titles and places, and queues a reader's actions, which the
