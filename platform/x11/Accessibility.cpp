@@ -63,30 +63,33 @@ void X11Accessibility::rootPropertyChanged(const XPropertyEvent& event) {
         busAnnounced();
 }
 
+// The module is loaded at the first announcement; a bridge that cannot
+// register there (a bus gone without taking its announcement back) is
+// tried again at the next one.  What cannot be loaded is not tried again.
 void X11Accessibility::busAnnounced() {
     if (module_ != nullptr || loadFailed_)
         return;
     std::string failure;
-    for (const std::string& path : moduleCandidates()) {
+    for (const std::string& path : create_ ? std::vector<std::string>{} : moduleCandidates()) {
         // Kept loaded: GLib's types cannot be unloaded.
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
             failure += (failure.empty() ? "" : "; ") + std::string(dlerror());
             continue;
         }
-        using Create = decltype(&tumbalo_atk_create);
-        auto create = reinterpret_cast<Create>(dlsym(library, "tumbalo_atk_create"));
-        if (create == nullptr) {
+        create_ = reinterpret_cast<Create>(dlsym(library, "tumbalo_atk_create"));
+        if (create_ == nullptr)
             failure = path + " is no accessibility module of this program";
-            break;
-        }
-        failure.clear();
-        module_ = create(*this, atk::InterfaceVersion, failure);
         break;
     }
-    if (module_ != nullptr)
-        return;
-    loadFailed_ = true;
+    if (create_ != nullptr) {
+        failure.clear();
+        module_ = create_(*this, atk::InterfaceVersion, failure);
+        if (module_ != nullptr)
+            return;
+    } else {
+        loadFailed_ = true;
+    }
     std::fprintf(stderr,
                  "tumbalo: an accessibility bus is announced, but screen readers cannot be "
                  "served: %s\n",

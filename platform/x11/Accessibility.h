@@ -12,9 +12,10 @@
 // module (atk/Module.h, tumbalo-atk.so beside the executable or in the
 // library folder of its installation) is loaded once and kept for the
 // process's life; a module that cannot be loaded is said once on standard
-// error, and the program goes on without it.  A bus that ends leaves the
-// program as it is; a launcher started anew is atk-bridge's to find (it
-// follows the launcher's name on the session bus).
+// error, and the program goes on without it.  A bridge that cannot register
+// (an announcement a dead launcher left) is tried again at the next one.  A bus that ends leaves
+// the program as it is; a launcher started anew is atk-bridge's to find (it follows the launcher's
+// name on the session bus).
 //
 // This class is the module's Host: it answers with the windows'
 // descriptions, titles and places, and queues a reader's actions, which the
@@ -62,8 +63,10 @@ private:
     X11Window* find(atk::WindowKey window) const;
 
     X11Platform& platform_;
-    atk::Module* module_ = nullptr; // kept for the process's life once loaded
-    bool loadFailed_ = false;
+    using Create = decltype(&tumbalo_atk_create);
+    Create create_ = nullptr;       // the module's entry, once loaded
+    atk::Module* module_ = nullptr; // its bridge, once registered
+    bool loadFailed_ = false;       // the module cannot be loaded
     std::size_t pollFrom_ = 0;
     std::deque<std::pair<atk::WindowKey, std::size_t>> actions_;
 };

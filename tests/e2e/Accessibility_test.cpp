@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 // Last: its macros (None, Bool) would hide GoogleTest's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -150,6 +151,16 @@ std::optional<std::string> busAddress(const std::string& display) {
     return address;
 }
 
+// Sets the root window's AT_SPI_BUS, as a launcher does.
+void announce(const std::string& display, const std::string& address) {
+    ::Display* connection = XOpenDisplay(display.c_str());
+    ASSERT_NE(connection, nullptr);
+    XChangeProperty(connection, DefaultRootWindow(connection),
+                    XInternAtom(connection, "AT_SPI_BUS", False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(address.data()), int(address.size()));
+    XCloseDisplay(connection);
+}
+
 // Which libraries of ATK, GLib and D-Bus the process has mapped.
 std::vector<std::string> readerLibrariesMapped(pid_t pid) {
     std::vector<std::string> found;
@@ -200,12 +211,15 @@ protected:
             << "no session bus: " << session_->errors();
         sessionBus_ = "DBUS_SESSION_BUS_ADDRESS=" + session_->lines().front();
     }
-    void startLauncher() {
+    // `replacing`: an announcement there before, which the launcher's replaces.
+    void startLauncher(const std::string& replacing = {}) {
         launcher_ = e2e::spawnQuietly(
             {"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
             {"DISPLAY=" + desktop().display(), sessionBus_, "XDG_RUNTIME_DIR=" + runtimeDir_});
-        ASSERT_TRUE(waitUntil([&] { return busAddress(desktop().display()).has_value(); }))
-            << "the launcher announced no accessibility bus";
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<std::string> address = busAddress(desktop().display());
+            return address && *address != replacing;
+        })) << "the launcher announced no accessibility bus";
     }
     void stopLauncher() {
         e2e::stopChild(launcher_);
@@ -536,6 +550,27 @@ TEST_F(Accessibility, AProgramGoesOnWhenTheBusEnds) {
     EXPECT_TRUE(pixels.rolls([&] { desktop().key("Return"); })) << "no roll without the bus";
     desktop().requestClose(window_);
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+}
+
+// An announcement a dead launcher left behind (its bus gone): the program
+// says that it cannot serve readers there, and registers on the bus
+// announced next, where a reader finds it.
+TEST_F(Accessibility, AStaleAnnouncementIsSaidAndTheNextBusIsFound) {
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    const std::string gone = "unix:path=" + runtimeDir_ + "/gone";
+    ASSERT_NO_FATAL_FAILURE(announce(desktop().display(), gone));
+    startProgram();
+    EXPECT_TRUE(waitUntil([&] {
+        return program_->errors().find("screen readers cannot be served") != std::string::npos;
+    })) << "nothing said of the dead bus; stderr: "
+        << program_->errors();
+
+    ASSERT_NO_FATAL_FAILURE(startLauncher(gone));
+    ASSERT_NO_FATAL_FAILURE(connectReader());
+    Held app = findApplication();
+    ASSERT_TRUE(app) << "the reader finds no Tumbalo on the next bus; stderr: "
+                     << program_->errors();
+    EXPECT_TRUE(dieFrame(app.get()));
 }
 
 } // namespace
