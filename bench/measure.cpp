@@ -37,6 +37,13 @@
 // own share: a plain window of the dialog's size and kind, mapped by the
 // tool, from its map request to the server's fill of its background.
 //
+// With an accessibility bus: a session bus of the tool's own (dbus-daemon)
+// and at-spi2-core's launcher on it, which starts the accessibility bus and
+// announces it on the root window; then the die is started as in the
+// rounds, alone, for its start-up, its memory once it has loaded its
+// accessibility module, and its idle CPU.  These rows come last, after the
+// launcher is stopped nothing of it is left for the others.
+//
 // The readback sees what the server holds when it gets to the request: a
 // face the die draws and blanks again straight away (a held key's next roll
 // can fall due together with the reveal) is gone by then.  The held-key rows
@@ -665,7 +672,7 @@ constexpr double StartDeadline = 20; // seconds; generous, for a loaded machine
 // first face).  Through `trips`, only for the first frame, with its round
 // trips counted.
 Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject, const DieReader& die,
-              TripCounter* trips = nullptr) {
+              TripCounter* trips = nullptr, const std::vector<std::string>& environment = {}) {
     Display* d = watcher.display();
     Started s;
     if (trips)
@@ -673,7 +680,7 @@ Started start(e2e::Desktop& desktop, Watcher& watcher, const Subject& subject, c
     s.at = Clock::now();
     s.program = trips ? std::make_unique<e2e::Program>(subject.path, std::vector<std::string>{},
                                                        trips->display())
-                      : desktop.start(subject.path);
+                      : desktop.start(subject.path, {}, environment);
     const pid_t pid = s.program->pid();
     auto ours = [&](Window w) {
         return trips ? trips->owns(w) : watcher.creatorOf(w) == pid;
@@ -993,6 +1000,60 @@ void measureAbout(e2e::Desktop& desktop, Watcher& watcher, const Subject& die,
     }
 }
 
+// A session bus and the accessibility bus that at-spi2-core's launcher
+// starts on it, announced on the root window, for as long as it lives.
+class AccessibilityBus {
+public:
+    AccessibilityBus(e2e::Desktop& desktop, Display* display) : display_(display) {
+        session_ = std::make_unique<e2e::Program>(
+            "/usr/bin/dbus-daemon",
+            std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
+            desktop.display());
+        if (!e2e::waitUntil([&] { return !session_->lines().empty(); }))
+            throw std::runtime_error("dbus-daemon gave no session bus: " + session_->errors());
+        environment_ = {"DBUS_SESSION_BUS_ADDRESS=" + session_->lines().front()};
+        std::vector<std::string> launcherEnvironment = environment_;
+        launcherEnvironment.push_back("DISPLAY=" + desktop.display());
+        launcher_ = e2e::spawnQuietly({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+                                      launcherEnvironment);
+        if (!e2e::waitUntil([&] { return announced(); }))
+            throw std::runtime_error("at-spi-bus-launcher announced no accessibility bus "
+                                     "(Debian package at-spi2-core)");
+    }
+    ~AccessibilityBus() {
+        e2e::stopChild(launcher_);
+        session_.reset();
+        XDeleteProperty(display_, DefaultRootWindow(display_), atom());
+        XSync(display_, False);
+    }
+    AccessibilityBus(const AccessibilityBus&) = delete;
+    AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+    // What a program started on the desktop gets in its environment.
+    const std::vector<std::string>& environment() const { return environment_; }
+
+private:
+    Atom atom() const { return XInternAtom(display_, "AT_SPI_BUS", False); }
+    bool announced() const {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found =
+            XGetWindowProperty(display_, DefaultRootWindow(display_), atom(), 0, 1024, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            type != None;
+        if (data != nullptr)
+            XFree(data);
+        return found;
+    }
+
+    Display* display_;
+    std::unique_ptr<e2e::Program> session_;
+    pid_t launcher_ = -1;
+    std::vector<std::string> environment_;
+};
+
 void run(const Options& options, int table) {
     const DieReader die(readSlots(options.layout, "pip.png"), readPip(options.pip));
     std::vector<Subject> subjects{{"Tumbalo", options.tumbalo, true}, {"floor", options.floor}};
@@ -1184,6 +1245,39 @@ void run(const Options& options, int table) {
     XDamageDestroy(d, damage);
     s.program.reset();
 
+    // The die with an accessibility bus running: it loads its module.
+    const std::string withBus = ", with an accessibility bus";
+    Row busFrame{"start-up to first frame" + withBus + " (ms)", 1, {}, "exec to the first damage"};
+    Row busFace{
+        "start-up to first face" + withBus + " (ms)", 1, {}, "to the first frame with pips"};
+    Row busRss{"peak RSS after 1 s" + withBus + " (MB)", 2, {}, "VmHWM, the module loaded"};
+    Row busPss{"PSS after 1 s" + withBus + " (MB)", 2, {}, "smaps_rollup"};
+    Row busCpu{
+        "CPU in " + idle + withBus + ", scheduler (ms)", 3, {}, "/proc/PID/task/*/schedstat"};
+    Row busSwitches{
+        "context switches in " + idle + withBus, 0, {}, "voluntary+nonvoluntary, all threads"};
+    {
+        std::cerr << "bench: with an accessibility bus\n";
+        AccessibilityBus bus(desktop, d);
+        for (int round = 0; round < options.runs; ++round) {
+            Started started = start(desktop, watcher, subjects[0], die, nullptr, bus.environment());
+            busFrame.bySubject["Tumbalo"].values.push_back(started.firstFrameMs);
+            busFace.bySubject["Tumbalo"].values.push_back(started.firstFaceMs);
+            watcher.idleUntil(later(started.at, 1));
+            const Memory m = memoryOf(started.program->pid());
+            busRss.bySubject["Tumbalo"].values.push_back(m.peakRssMb);
+            busPss.bySubject["Tumbalo"].values.push_back(m.pssMb);
+            watcher.idleUntil(later(Clock::now(), 1));
+            const Cpu before = cpuOf(started.program->pid());
+            watcher.idleUntil(later(Clock::now(), options.idleSeconds));
+            const Cpu used = cpuOf(started.program->pid()) - before;
+            busCpu.bySubject["Tumbalo"].values.push_back(used.exactMs);
+            busSwitches.bySubject["Tumbalo"].values.push_back(double(used.switches));
+            started.program.reset();
+            watcher.idleUntil(later(Clock::now(), 0.5));
+        }
+    }
+
     // ---- The table ----
     std::vector<std::string> names;
     for (const Subject& subject : subjects)
@@ -1236,6 +1330,13 @@ void run(const Options& options, int table) {
     tableRow(trips, trips);
     for (const Row* row : {&rss, &pss, &cpuTicks, &cpuExact, &switches})
         tableRow(*row, *row);
+    // Against the others without a bus: what the bus costs.
+    tableRow(busFrame, firstFrame);
+    tableRow(busFace, firstFrame);
+    tableRow(busRss, rss);
+    tableRow(busPss, pss);
+    tableRow(busCpu, cpuExact);
+    tableRow(busSwitches, switches);
 
     auto dieRow = [&](const std::string& figure, const std::string& value, const std::string& how) {
         t << "| " << figure << " | " << value << " |";

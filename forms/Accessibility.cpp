@@ -47,15 +47,22 @@ void tell(TForm& form, platform::AccessibleChange change, std::size_t index) {
 } // namespace
 
 std::vector<TControl*> elementsOf(const TForm& form) {
-    std::vector<TControl*> elements;
-    for (TControl* control : form.controls())
-        if (control->visible() && control->accessibleRole() != arNone)
-            elements.push_back(control);
-    std::stable_sort(elements.begin(), elements.end(), [](const TControl* a, const TControl* b) {
+    // Each after those before it in reading order and those at its place:
+    // a handful of controls, sorted as they come.
+    const auto before = [](const TControl* a, const TControl* b) {
         const platform::Rect p = a->currentBounds();
         const platform::Rect q = b->currentBounds();
         return p.top != q.top ? p.top < q.top : p.left < q.left;
-    });
+    };
+    std::vector<TControl*> elements;
+    for (TControl* control : form.controls()) {
+        if (!control->visible() || control->accessibleRole() == arNone)
+            continue;
+        auto at = elements.end();
+        while (at != elements.begin() && before(control, *(at - 1)))
+            --at;
+        elements.insert(at, control);
+    }
     return elements;
 }
 

@@ -2,19 +2,24 @@
 # missing ones.  Sourced by scripts/test, scripts/run, scripts/package and
 # tests/memcheck/run.
 
-# Compiler, build system and the libraries the program links.
+# Compiler, build system and the libraries the program links; ATK and
+# atk-bridge for the accessibility module, which the program loads only
+# when a screen reader's bus runs.
 BUILD_PACKAGES=(g++ make cmake pkg-config libpng-dev
     libx11-dev libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxext-dev libxrender-dev libxft-dev
     libfontconfig-dev libfreetype-dev libxcb-randr0-dev libxcb-xfixes0-dev libxfixes-dev
-    fonts-liberation2)
+    fonts-liberation2 libatk1.0-dev libatk-bridge2.0-dev)
 
 # The unit tests, and the artwork generator, which the tests run once more to
 # prove the committed pictures are exactly what it draws; the end-to-end
 # tests' X server, window manager and input, and the Wayland compositor
 # with XWayland that some of them run the program under; strace, to prove a
-# whole run writes no file.
+# whole run writes no file; a session bus, the accessibility bus's launcher
+# and libatspi, the screen reader's library that the accessibility tests
+# read the program through.
 TEST_PACKAGES=(libgtest-dev python3 python3-cairo python3-pil python3-numpy fontconfig fonts-texgyre
-    libxtst-dev xvfb openbox desktop-file-utils appstream weston xwayland strace)
+    libxtst-dev xvfb openbox desktop-file-utils appstream weston xwayland strace
+    dbus-daemon at-spi2-core libatspi2.0-dev)
 
 # The Debian package: CPack's DEB generator reads the binary's dependencies
 # through dpkg-shlibdeps and Debian's build flags from dpkg-buildflags;
@@ -25,9 +30,12 @@ PACKAGE_PACKAGES=(dpkg-dev lintian appstream)
 MEMCHECK_PACKAGES=(valgrind)
 
 # The benchmarks (bench/run): the same server and window manager, the
-# reference programs xeyes, oclock (x11-apps) and xteddy, and what the
-# measuring tool watches the server with (DAMAGE, XTEST, X-Resource).
-BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev)
+# reference programs xeyes, oclock (x11-apps) and xteddy, what the
+# measuring tool watches the server with (DAMAGE, XTEST, X-Resource), and a
+# session bus with the accessibility bus's launcher for the rows "with an
+# accessibility bus".
+BENCH_PACKAGES=(xvfb openbox x11-apps xteddy libxdamage-dev libxtst-dev libxres-dev
+    dbus-daemon at-spi2-core)
 
 # The fuzz targets (scripts/fuzz): clang with libFuzzer and the sanitizers'
 # run-time libraries.

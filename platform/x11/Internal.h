@@ -43,7 +43,7 @@ struct Atoms {
         NET_WM_STATE_MODAL, NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_NORMAL,
         NET_WM_WINDOW_TYPE_DIALOG, NET_FRAME_EXTENTS, NET_REQUEST_FRAME_EXTENTS, NET_ACTIVE_WINDOW,
         NET_WM_MOVERESIZE, MOTIF_WM_HINTS, NET_WORKAREA, NET_CURRENT_DESKTOP,
-        NET_WM_STATE_FULLSCREEN;
+        NET_WM_STATE_FULLSCREEN, AT_SPI_BUS;
 };
 
 // A font opened through fontconfig, with the metrics the surface needs.
@@ -98,6 +98,7 @@ inline constexpr auto FirstPaintHold = std::chrono::seconds(2);
 
 class X11Platform;
 class X11Window;
+class X11Accessibility;
 
 // A picture copied to the server: its colours, and a one-bit mask of the
 // pixels that are drawn (none when every pixel is).
@@ -197,6 +198,10 @@ public:
 
     void addWindow(X11Window* window);
     void removeWindow(X11Window* window);
+    const std::vector<X11Window*>& windows() const { return windows_; }
+    const std::string& applicationTitle() const { return applicationTitle_; }
+    // Once the watch for an accessibility bus runs (Accessibility.h).
+    X11Accessibility* accessibility() const { return accessibility_.get(); }
 
 private:
     void dispatch(XEvent& event);
@@ -272,6 +277,8 @@ private:
     Time lastInputTime_ = CurrentTime;
     Press lastPress_;
     std::vector<unsigned long> applicationIcon_;
+    std::string applicationTitle_;
+    std::unique_ptr<X11Accessibility> accessibility_;
 
     std::vector<X11Window*> windows_; // in creation order, which is paint order
     TimerQueue timers_;
@@ -316,6 +323,17 @@ public:
     void invalidate(const Rect& area) override;
     void captureMouse() override;
     void releaseMouse() override;
+    void accessibleChanged(AccessibleChange change, std::size_t index) override;
+
+    // For the accessibility module (Accessibility.cpp): what the client
+    // describes, its action, and what the window is.
+    AccessibleWindow describe() const;
+    void accessibleAction(std::size_t index);
+    const std::string& title() const { return title_; }
+    bool active() const { return active_; }
+    bool modal() const { return modal_; }
+    // The client area on the screen (one round trip).
+    Rect screenRect() const;
 
     // For the loop.
     ::Window id() const { return window_; }
@@ -378,7 +396,8 @@ private:
     bool dialog_ = false;
     std::optional<Colour> background_;
     ::Window owner_ = None;
-    // What the window was given, for a window made anew.
+    // What the window was given, for a window made anew (and for a screen
+    // reader, the title).
     std::string title_;
     std::vector<unsigned long> icon_;
     ::Cursor cursor_ = None;

@@ -29,6 +29,11 @@
 // only when no event waits, as a look for an answer reads like one for an
 // event: a press waits for no reply.
 //
+// Once an accessibility bus runs (Accessibility.h), a reader's queued
+// action ranks with input, after the X events; the module's GLib
+// descriptors and time-outs join the poll(), and what they bring is
+// dispatched right after it.
+//
 // A shown window that the window manager leaves unmapped is asked for again
 // (X11Window::remapIfLost) when its time comes, which also wakes the loop.
 //
@@ -36,6 +41,7 @@
 // window has not had its first paint on the screen, ticks wait (at most FirstPaintHold, so a
 // window the window manager never maps cannot stop the timers): a timer
 // started before a window is shown never ticks before that window is seen.
+#include "platform/x11/Accessibility.h"
 #include "platform/x11/Internal.h"
 
 #include <X11/Xlib-xcb.h>
@@ -79,6 +85,8 @@ bool X11Platform::handleEvent() {
             dispatch(event);
             return true;
         }
+        if (accessibility_ && accessibility_->deliverAction())
+            return true;
         // Read only now that no event waits: a look for an answer reads
         // from the connection as a look for an event does.
         for (X11Window* window : windows_)
@@ -151,7 +159,11 @@ bool X11Platform::handleEvent() {
         if (peekEvent(false))
             continue;
         layout_.reset(); // the window manager and the monitors may change while we sleep
+        if (accessibility_)
+            accessibility_->beforePoll(waitFor, timeout);
         poll(waitFor.data(), nfds_t(waitFor.size()), timeout);
+        if (accessibility_)
+            accessibility_->afterPoll(waitFor);
         // Whatever woke us (input, a hang-up, a child's end, the timeout),
         // the next round finds it: takeEvent reads and, if the server is
         // gone, ends the program through the IO error handler.
@@ -349,6 +361,8 @@ void X11Platform::dispatch(XEvent& event) {
             return;
         }
     }
+    if (event.type == PropertyNotify && event.xproperty.window == root_ && accessibility_)
+        accessibility_->rootPropertyChanged(event.xproperty);
 }
 
 } // namespace platform::x11

@@ -17,6 +17,7 @@
 // and through XCB alike, are reported on stderr and otherwise ignored (a
 // property read of a window that has just gone must not end the program);
 // losing the server ends the process, see ioErrorHandler.
+#include "platform/x11/Accessibility.h"
 #include "platform/x11/Internal.h"
 #include "platform/x11/X11.h"
 
@@ -73,6 +74,7 @@ const char* const AtomNames[] = {
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
     "_NET_WM_STATE_FULLSCREEN",
+    "AT_SPI_BUS",
 };
 constexpr int AtomCount = sizeof AtomNames / sizeof AtomNames[0];
 static_assert(sizeof(Atoms) == AtomCount * sizeof(Atom));
@@ -320,6 +322,7 @@ void X11Platform::nameClient(::Window window) {
 }
 
 X11Platform::~X11Platform() {
+    accessibility_.reset();
     for (X11Image* image : images_) {
         image->release();
         image->platform_ = nullptr;
@@ -339,6 +342,7 @@ X11Platform::~X11Platform() {
 
 void X11Platform::setApplication(std::string_view title, const ImageView& icon) {
     std::string name(title);
+    applicationTitle_ = name;
     std::string latin1 = latin1FromUtf8(title);
     XChangeProperty(display_, leader_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
@@ -362,10 +366,14 @@ std::unique_ptr<platform::Window> X11Platform::createWindow(const WindowOptions&
 
 void X11Platform::addWindow(X11Window* window) {
     windows_.push_back(window);
+    if (accessibility_)
+        accessibility_->windowAdded(window->id());
 }
 
 void X11Platform::removeWindow(X11Window* window) {
     std::erase(windows_, window);
+    if (accessibility_)
+        accessibility_->windowRemoved(window->id());
 }
 
 // Each 8-bit channel scaled to the visual's, rounded: 5 or 6 bits on a 15-
@@ -470,8 +478,9 @@ void X11Platform::nameCursor(::Cursor made, const char* name) {
 
 // What no first frame needs waits until the windows shown at start-up are
 // painted: key repeat as presses only, with no release between two
-// repeats, the keyboard map, and the watch on the window manager.  Until
-// then the loop's own check drops such releases (dispatch()).
+// repeats, the keyboard map, the watch on the window manager and the
+// watch for an accessibility bus (Accessibility.h).  Until then the
+// loop's own check drops such releases (dispatch()).
 bool X11Platform::settleOnce() {
     Clock::time_point until;
     if (settled_ || timersHeld(Clock::now(), until))
@@ -483,6 +492,7 @@ bool X11Platform::settleOnce() {
     // first key's handling (an Enter's roll) waits for no round trip.
     XKeysymToKeycode(display_, XK_Return);
     watchWindowManager();
+    accessibility_ = std::make_unique<X11Accessibility>(*this);
     return true;
 }
 

@@ -1,5 +1,7 @@
 # Installs the build into a scratch prefix and checks what a desktop finds
-# there: the program, its manual page and documents, a valid menu entry, the
+# there: the program and the accessibility module it loads for screen
+# readers (ATK_MODULE, under the prefix), its manual page and documents, a
+# valid menu entry, the
 # die icon at every size, and metainfo that AppStream accepts without a
 # single note, whose launchable is the menu entry and whose categories are
 # the menu entry's.
@@ -12,7 +14,7 @@ endif()
 set(metainfo share/metainfo/org.example.tumbalo.metainfo.xml)
 set(expected bin/tumbalo share/applications/tumbalo.desktop
     share/icons/hicolor/scalable/apps/tumbalo.svg ${metainfo} share/man/man6/tumbalo.6.gz
-    share/doc/tumbalo/copyright share/doc/tumbalo/changelog.gz)
+    share/doc/tumbalo/copyright share/doc/tumbalo/changelog.gz ${ATK_MODULE})
 foreach(size 16 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/tumbalo.png)
 endforeach()

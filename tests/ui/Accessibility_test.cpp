@@ -197,6 +197,33 @@ TEST(Accessibility, TheAboutDialogReadsInReadingOrderWithItsLinksAndItsDefaultBu
     EXPECT_NE(std::find(told.begin(), told.end(), Seen{AccessibleChange::Focus, Ok}), told.end());
 }
 
+// A control hidden leaves the table, and the window is told that the list
+// changed; shown again, it is back in its place.
+TEST(Accessibility, AHiddenControlLeavesTheTableAndTheWindowIsTold) {
+    Program program;
+    std::vector<std::string> hidden, shown;
+    std::vector<Seen> told;
+    const auto names = [](const AccessibleWindow& window) {
+        std::vector<std::string> out;
+        for (const AccessibleElement& element : window.elements)
+            out.push_back(element.name);
+        return out;
+    };
+    program.act(Info, [&] {
+        program.dialog().clearAccessibleChanges();
+        AboutForm->labelVerze1->Visible = false;
+        hidden = names(program.dialog().describe());
+        told = program.dialog().accessibleChanges();
+        AboutForm->labelVerze1->Visible = true;
+        shown = names(program.dialog().describe());
+    });
+    ASSERT_EQ(shown.size(), 12u);
+    std::vector<std::string> expected = shown;
+    expected.erase(expected.begin() + 2); // "1.01"
+    EXPECT_EQ(hidden, expected);
+    EXPECT_EQ(told, (std::vector<Seen>{{AccessibleChange::Elements, 0}}));
+}
+
 // A reader's action does what a click on the element does.
 TEST(Accessibility, EachActionDoesWhatItsClickDoes) {
     {
