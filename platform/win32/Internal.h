@@ -197,7 +197,6 @@ private:
     Size bufferSize_;
 
     bool captured_ = false;
-    bool pairBroken_ = false;    // minimised, hidden or disabled since the last press
     char32_t highSurrogate_ = 0; // of a character typed in two units
     int wheelDelta_ = 0;         // towards the next whole click
     Point normalPosition_;       // the last place while not minimised
@@ -209,6 +208,9 @@ class Win32Surface final : public platform::Surface {
 public:
     Win32Surface(Win32Platform& platform, HDC dc, std::uint32_t* bits, Size size, const Rect& area);
     ~Win32Surface() override;
+    // The window went while its client painted, and its buffer with it:
+    // nothing is reset at the end.
+    void abandon() { abandoned_ = true; }
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
@@ -226,6 +228,7 @@ private:
     Size size_;
     Rect area_;
     Rect clip_;
+    bool abandoned_ = false;
 };
 
 // UTF-8 to the UTF-16 the wide calls take; malformed bytes become U+FFFD.

@@ -228,7 +228,6 @@ void Win32Window::hide() {
     if (!visible_)
         return;
     visible_ = false;
-    pairBroken_ = true;
     if (captured_) {
         captured_ = false;
         ReleaseCapture();
@@ -251,7 +250,6 @@ void Win32Window::activate() {
 
 void Win32Window::setEnabled(bool enabled) {
     enabled_ = enabled;
-    pairBroken_ = true;
     EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
@@ -431,6 +429,8 @@ void Win32Window::paint() {
         {
             Win32Surface surface(platform_, bufferDc_, bits_, bufferSize_, area);
             client_.paint(surface, area);
+            if (!*alive)
+                surface.abandon();
         }
         if (!*alive) {
             EndPaint(hwnd, &ps);
@@ -453,10 +453,6 @@ void Win32Window::mouseButton(Button button, bool press, bool twice, LPARAM lPar
     if (GetKeyState(VK_MENU) < 0)
         modifiers |= Alt;
     if (press) {
-        // The system pairs presses across a minimise or a modal dialog too;
-        // a press before the window went away and one after are no double.
-        twice = twice && !pairBroken_;
-        pairBroken_ = false;
         client_.mouseDown(button, at, modifiers, twice);
     } else {
         client_.mouseUp(button, at, modifiers);
@@ -513,8 +509,6 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
     const WindowState state = kind == SIZE_MINIMIZED   ? WindowState::Minimized
                               : kind == SIZE_MAXIMIZED ? WindowState::Maximized
                                                        : WindowState::Normal;
-    if (kind == SIZE_MINIMIZED)
-        pairBroken_ = true;
     auto alive = alive_;
     if (kind != SIZE_MINIMIZED) {
         const Size size{LOWORD(lParam), HIWORD(lParam)};
@@ -616,10 +610,17 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    case WM_CLOSE:
-        // A disabled window takes no commands from the desktop either.
-        if (enabled_)
+    case WM_SYSCOMMAND:
+        // A close is a command, not input: it reaches a disabled window too
+        // (the taskbar's close while a modal dialog is up), which the
+        // system's own handling would drop, and the client decides.
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
             client_.closeRequested();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        client_.closeRequested();
         return 0;
     case WM_SIZE:
         sized(wParam, lParam);

@@ -438,6 +438,9 @@ public:
     X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& xftDraw, Picture picture,
                const Rect& area);
     ~X11Surface() override;
+    // The target went while the client painted (it destroyed its window),
+    // and its drawing state with it: nothing is reset at the end.
+    void abandon() { abandoned_ = true; }
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
@@ -456,6 +459,7 @@ private:
     Picture picture_;
     Rect area_;
     Rect clip_;
+    bool abandoned_ = false;
 };
 
 // UTF-8 to Latin-1 for the old STRING properties; other characters become '?'.
