@@ -197,6 +197,7 @@ platform::Window& TForm::ensureWindow() {
         return *window_;
     platform::WindowOptions options;
     options.title = caption_;
+    options.className = ClassName(); // the form class's, as the desktop may show it
     options.clientSize = {clientWidth_, clientHeight_};
     options.decorated = borderStyle_ != bsNone;
     if (options.decorated) {

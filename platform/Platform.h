@@ -269,6 +269,12 @@ public:
 
 struct WindowOptions {
     std::string title;
+    // The kind of window, as the form layer names it (its form's class):
+    // where the window system gives each window a class of its own (Windows'
+    // window classes, by which scripts and automation tools find a
+    // program's windows), the window's class takes this name.  Empty: the
+    // backend's own.
+    std::string className;
     Point position; // of the outer frame, on the screen
     Size clientSize;
     bool decorated = true; // caption bar and frame from the window manager

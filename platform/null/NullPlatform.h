@@ -114,6 +114,7 @@ public:
     // What the test reads.
     int id() const { return id_; }
     const std::string& title() const { return title_; }
+    const std::string& className() const { return options_.className; }
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }
     bool decorated() const { return options_.decorated; }

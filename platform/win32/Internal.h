@@ -1,7 +1,7 @@
 // The Windows backend's own classes, shared by the files of platform/win32/
 // and seen by nobody else (Win32.h is the public face).
 //
-// Win32Platform owns what is per process: the window class, a hidden
+// Win32Platform owns what is per process: the window classes, a hidden
 // message-only window that carries the one system timer, the fonts, the
 // timers and the list of windows.  Win32Window is one top-level window with
 // its back buffer, a 32-bit DIB section; Win32Surface draws into that buffer
@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -88,7 +89,9 @@ public:
 
     // For windows and surfaces.
     HINSTANCE instance() const { return instance_; }
-    const wchar_t* windowClass() const;
+    // The window class of that name, registered on first use; the
+    // backend's own for none.
+    const wchar_t* windowClass(std::string_view name);
     HFONT font(const Font& font) const;
     HICON applicationIcon() const { return applicationIcon_; }
     const std::wstring& applicationTitle() const { return applicationTitle_; }
@@ -106,7 +109,7 @@ private:
     void tickOneDue();
 
     HINSTANCE instance_ = nullptr;
-    ATOM windowClass_ = 0;
+    std::set<std::wstring> windowClasses_; // registered by name
     ATOM messageClass_ = 0;
     HWND messages_ = nullptr;
     HICON applicationIcon_ = nullptr; // made from setApplication's picture

@@ -115,10 +115,10 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     }
     cursor_ = LoadCursorW(nullptr, IDC_ARROW);
     const Size asked = size_;
-    window_ = CreateWindowExW(exStyle_, platform_.windowClass(), wide(options.title).c_str(),
-                              style_, options.position.x, options.position.y, width, height,
-                              owner != nullptr ? owner->handle() : nullptr, nullptr,
-                              platform_.instance(), this);
+    window_ = CreateWindowExW(
+        exStyle_, platform_.windowClass(options.className), wide(options.title).c_str(), style_,
+        options.position.x, options.position.y, width, height,
+        owner != nullptr ? owner->handle() : nullptr, nullptr, platform_.instance(), this);
     if (window_ == nullptr) {
         throw std::runtime_error("cannot create the window \"" + options.title +
                                  "\" (system error " + std::to_string(GetLastError()) + ")");

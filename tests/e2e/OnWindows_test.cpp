@@ -537,6 +537,51 @@ TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
+// What win32_probe, built beside tumbalo.exe, says of the top-level window
+// of window class `windowClass` (see tests/e2e/win32_probe.cpp), run as
+// another program of the prefix: its exit code and its first line.
+struct ProbeAnswer {
+    std::optional<int> code;
+    std::string line;
+};
+
+ProbeAnswer probe(const char* command, const char* windowClass) {
+    const std::string path =
+        (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / "win32_probe.exe").string();
+    if (!std::filesystem::exists(path))
+        return {std::nullopt, path + " is missing: scripts/build-windows --test builds it"};
+    auto program =
+        e2e::desktop().start("wine", {path, command, windowClass}, e2e::winePrefix().environment());
+    ProbeAnswer answer{program->waitForExit(), ""};
+    if (const std::vector<std::string> lines = program->lines(); !lines.empty())
+        answer.line = lines.front();
+    if (!answer.line.empty() && answer.line.back() == '\r') // Wine's console ends lines so
+        answer.line.pop_back();
+    return answer;
+}
+
+// Each window's class is named after its form's class, as scripts and
+// automation tools that find a program's window by its class expect; the
+// die window's keeps the system's double clicks.
+TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
+    ASSERT_TRUE(waitForFace());
+    // The client area's place and size, as the X server has the window.
+    const auto clientOf = [&](unsigned long window) {
+        const auto at = desktop().position(window);
+        const auto size = desktop().size(window);
+        return std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(size[0]) +
+               " " + std::to_string(size[1]);
+    };
+    const ProbeAnswer die = probe("find", "TMainForm");
+    EXPECT_EQ(die.code, 0);
+    EXPECT_EQ(die.line, clientOf(window_) + " dblclks");
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    const ProbeAnswer dialog = probe("find", "TAboutForm");
+    EXPECT_EQ(dialog.code, 0);
+    EXPECT_EQ(dialog.line.substr(0, clientOf(about).size()), clientOf(about)) << dialog.line;
+}
+
 // Runs a GoogleTest suite built for Windows beside tumbalo.exe under Wine
 // on this server; its report shows when it fails.
 void runWindowsSuite(const char* executable) {
