@@ -380,8 +380,11 @@ public:
     virtual void prepareText() {}
     // Hands a target (a web address, a mailto: address) to the desktop shell;
     // does not wait and reports nothing to the caller (the backend tells the
-    // user on standard error when the shell cannot take it).
-    virtual void openTarget(std::string_view target) = 0;
+    // user on standard error when the shell cannot take it).  `owner`, the
+    // window the link was in, owns whatever the shell shows for it (a
+    // choice of program, its own error), where the window system has such
+    // a thing (Windows); none: the desktop's.
+    virtual void openTarget(std::string_view target, Window* owner) = 0;
     virtual std::vector<Rect> monitors() const = 0;
     // Each monitor's work area, in the order of monitors(): the monitor less
     // the desktop's panels, or the whole monitor where the desktop says none.

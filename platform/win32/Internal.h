@@ -80,7 +80,7 @@ public:
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
-    void openTarget(std::string_view target) override;
+    void openTarget(std::string_view target, platform::Window* owner) override;
     std::vector<Rect> monitors() const override;
     std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }

@@ -141,7 +141,7 @@ public:
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void prepareText() override { prepareFontLibrary(); }
-    void openTarget(std::string_view target) override;
+    void openTarget(std::string_view target, platform::Window* owner) override;
     std::vector<Rect> monitors() const override;
     std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }

@@ -360,6 +360,10 @@ TEST(AboutDialog, ALinkOpensItsTargetOnAClickThatStartsAndEndsOnIt) {
         EXPECT_TRUE(stillOpen) << "a link leaves the dialog open";
         const Targets& all = program.system.openedTargets();
         EXPECT_EQ(Targets(all.begin() + std::ptrdiff_t(before), all.end()), c.opened);
+        // Each with the dialog's window, which owns what the shell shows.
+        const std::vector<const platform::Window*>& owners = program.system.targetOwners();
+        for (std::size_t i = before; i < owners.size(); ++i)
+            EXPECT_EQ(owners[i], f.window()) << all[i];
     }
 }
 

@@ -40,5 +40,5 @@ void TAboutForm::PrejdiNaEmailNeboWww(forms::TObject* Sender) {
     std::string target = label->Caption;
     if (label == labelEmailPriv)
         target = "mailto:" + target;
-    forms::Application->platform().openTarget(target);
+    forms::Application->platform().openTarget(target, window());
 }
