@@ -173,6 +173,8 @@ private:
     void setIcons(HICON icon);
     void densityChanged(int pixelsPerInch, const RECT* suggested);
     void adjustForFrame(RECT& outer) const;
+    void applyModalFrame();
+    DWORD currentExStyle() const; // with the modal frame while shown as a modal dialog
 
     Win32Platform& platform_;
     WindowClient& client_;

@@ -221,7 +221,27 @@ void Win32Window::show() {
         return;
     }
     visible_ = true;
+    applyModalFrame();
     ShowWindow(window_, SW_SHOW);
+}
+
+// A window shown as a modal dialog has the dialog box's modal frame, as the
+// system's own dialogs do.  Wine tells the window manager such an owned
+// window is a dialog, which it activates when it maps it; a sizeable owned
+// window it calls a normal one without a taskbar entry, which openbox maps
+// without the activation, leaving the keyboard and the window manager's
+// Alt+F4 with the disabled owner.
+void Win32Window::applyModalFrame() {
+    const DWORD wanted = currentExStyle();
+    if (DWORD(GetWindowLongPtrW(window_, GWL_EXSTYLE)) == wanted)
+        return;
+    SetWindowLongPtrW(window_, GWL_EXSTYLE, LONG_PTR(wanted));
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+DWORD Win32Window::currentExStyle() const {
+    return modal_ ? exStyle_ | WS_EX_DLGMODALFRAME : exStyle_;
 }
 
 void Win32Window::hide() {
@@ -291,8 +311,9 @@ void Win32Window::adjustForFrame(RECT& outer) const {
     using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const AdjustForDpi adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-    if (adjust == nullptr || adjust(&outer, style_, FALSE, exStyle_, UINT(pixelsPerInch_)) == 0)
-        AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+    const DWORD exStyle = currentExStyle();
+    if (adjust == nullptr || adjust(&outer, style_, FALSE, exStyle, UINT(pixelsPerInch_)) == 0)
+        AdjustWindowRectEx(&outer, style_, FALSE, exStyle);
 }
 
 void Win32Window::setClientSize(Size size) {

@@ -582,6 +582,23 @@ TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
     EXPECT_EQ(dialog.line.substr(0, clientOf(about).size()), clientOf(about)) << dialog.line;
 }
 
+// The About dialog is active as soon as it shows: the window manager's
+// Alt+F4 closes it at once (with Cancel), not the die beneath it.
+TEST_F(OnWindows, AltF4ClosesTheAboutDialogAsSoonAsItShows) {
+    ASSERT_TRUE(waitForFace());
+    clickAt(InfoArea);
+    const unsigned long about = desktop().findOtherWindow(program_->pid(), window_);
+    ASSERT_NE(about, 0u) << "no About dialog; stderr: " << program_->errors();
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }))
+        << "the dialog never got the focus";
+    desktop().keyDown("Alt_L");
+    desktop().key("F4");
+    desktop().keyUp("Alt_L");
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
+        << "Alt+F4 left the dialog open";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt) << "Alt+F4 closed the program";
+}
+
 // Runs a GoogleTest suite built for Windows beside tumbalo.exe under Wine
 // on this server; its report shows when it fails.
 void runWindowsSuite(const char* executable) {
