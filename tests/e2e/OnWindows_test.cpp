@@ -582,6 +582,18 @@ TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
     EXPECT_EQ(dialog.line.substr(0, clientOf(about).size()), clientOf(about)) << dialog.line;
 }
 
+// The taskbar's close of the die (WM_SYSCOMMAND SC_CLOSE, posted as Windows'
+// taskbar posts it) comes through while the About dialog holds the die
+// disabled, and ends the program as on Linux.  (Wine drops the window
+// manager's close of a disabled window itself: see the README.)
+TEST_F(OnWindows, TheTaskbarsCloseOfTheDieWithTheAboutDialogOpenEndsTheProgram) {
+    ASSERT_TRUE(waitForFace());
+    ASSERT_NE(openAboutBesideTheDie(), 0u);
+    const ProbeAnswer closed = probe("close", "TMainForm");
+    EXPECT_EQ(closed.code, 0) << closed.line;
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+}
+
 // The About dialog is active as soon as it shows: the window manager's
 // Alt+F4 closes it at once (with Cancel), not the die beneath it.
 TEST_F(OnWindows, AltF4ClosesTheAboutDialogAsSoonAsItShows) {
