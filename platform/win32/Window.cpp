@@ -222,6 +222,15 @@ void Win32Window::show() {
     }
     visible_ = true;
     applyModalFrame();
+    if (IsZoomed(window_)) {
+        // Hidden maximised: shown at its normal place first, then maximised,
+        // so that a window manager that carries out the maximising (Wine's)
+        // knows the place to restore it to; a window mapped maximised has
+        // none, and would come back where the window manager chooses.
+        ShowWindow(window_, SW_SHOWNORMAL);
+        ShowWindow(window_, SW_MAXIMIZE);
+        return;
+    }
     ShowWindow(window_, SW_SHOW);
 }
 

@@ -611,6 +611,37 @@ TEST_F(OnWindows, AltF4ClosesTheAboutDialogAsSoonAsItShows) {
     EXPECT_EQ(program_->waitForExit(0), std::nullopt) << "Alt+F4 closed the program";
 }
 
+// Maximised, closed and opened again, the dialog comes back maximised;
+// undone, it goes back to its place and size before, as on Linux.
+TEST_F(OnWindows, TheAboutDialogOpenedAgainMaximisedRestoresToItsPlaceBefore) {
+    ASSERT_TRUE(waitForFace());
+    unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    const auto maximised = [&] {
+        const auto state = desktop().netWmState(about);
+        return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") +
+                   std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") ==
+               2;
+    };
+    const std::array<int, 2> place = desktop().position(about), normal = desktop().size(about);
+    desktop().setMaximized(about, true);
+    ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about) != normal; }));
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+    clickAt(InfoArea);
+    about = desktop().findOtherWindow(program_->pid(), window_);
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(e2e::waitUntil([&] { return maximised(); })) << "opened again unmaximised";
+    desktop().setMaximized(about, false);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return !maximised() && desktop().position(about) == place &&
+               desktop().size(about) == normal;
+    })) << "restored to "
+        << desktop().position(about)[0] << "," << desktop().position(about)[1] << " "
+        << desktop().size(about)[0] << "x" << desktop().size(about)[1] << ", not " << place[0]
+        << "," << place[1] << " " << normal[0] << "x" << normal[1];
+}
+
 // Runs a GoogleTest suite built for Windows beside tumbalo.exe under Wine
 // on this server; its report shows when it fails.
 void runWindowsSuite(const char* executable) {
