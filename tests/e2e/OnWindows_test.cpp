@@ -674,4 +674,12 @@ TEST(OnWindowsBackend, FitsBothWindowsToTheDensityWindowsSends) {
     runWindowsSuite("tumbalo_density_win32.exe");
 }
 
+// The About dialog's links hand ShellExecuteW the dialog's own window
+// (tests/ui/ShellWin32_test.cpp): built beside tumbalo.exe, run under Wine
+// on this server.  Wine shows nothing for the owner to own, so the suite
+// reads the call itself.
+TEST(OnWindowsBackend, HandsTheShellTheDialogsWindowForALink) {
+    runWindowsSuite("tumbalo_shell_win32.exe");
+}
+
 } // namespace
