@@ -626,12 +626,17 @@ TEST_F(OnWindows, TheAboutDialogOpenedAgainMaximisedRestoresToItsPlaceBefore) {
     const std::array<int, 2> place = desktop().position(about), normal = desktop().size(about);
     desktop().setMaximized(about, true);
     ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about) != normal; }));
+    const std::array<int, 2> big = desktop().size(about);
     desktop().key("Return");
     ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
+        << "the die never got the focus back";
     clickAt(InfoArea);
     about = desktop().findOtherWindow(program_->pid(), window_);
     ASSERT_NE(about, 0u);
-    ASSERT_TRUE(e2e::waitUntil([&] { return maximised(); })) << "opened again unmaximised";
+    // Settled: maximised at the size it had.
+    ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about) == big; }))
+        << "opened again unmaximised";
     desktop().setMaximized(about, false);
     EXPECT_TRUE(e2e::waitUntil([&] {
         return !maximised() && desktop().position(about) == place &&
