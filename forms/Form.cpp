@@ -185,13 +185,9 @@ void TForm::setVisible(bool visible) {
         Hide();
 }
 
+// The window is asked whatever the form was last told: it acts on the
+// state the window system has (Platform.h).
 void TForm::setWindowState(TWindowState state) {
-    // A minimise asked for again is asked of the window again: the window
-    // system may have restored the window already and told the form only
-    // after the input that asks (X11 reads such changes back once no event
-    // waits).
-    if (state == windowState_ && state != wsMinimized)
-        return;
     windowState_ = state;
     if (!window_ || !window_->visible())
         return;
@@ -209,6 +205,7 @@ platform::Window& TForm::ensureWindow() {
         return *window_;
     platform::WindowOptions options;
     options.title = caption_;
+    options.className = ClassName(); // the form class's, as the desktop may show it
     options.clientSize = {clientWidth_, clientHeight_};
     options.decorated = borderStyle_ != bsNone;
     if (options.decorated) {
@@ -248,6 +245,7 @@ void TForm::setShape(std::optional<std::vector<platform::Rect>> banded) {
 
 void TForm::setWindowEnabled(bool enabled) {
     enabled_ = enabled;
+    router_.pairBroken();
     if (window_) {
         window_->setEnabled(enabled);
         // A disabled window takes no input: the pointer over it is the arrow
@@ -326,6 +324,7 @@ void TForm::Show() {
 
 void TForm::Hide() {
     visible_ = false;
+    router_.pairBroken();
     ReleaseCapture();
     if (window_)
         window_->hide();
@@ -480,6 +479,8 @@ void TForm::closeRequested() {
 void TForm::stateChanged(platform::WindowState state) {
     constexpr TWindowState states[] = {wsNormal, wsMinimized, wsMaximized};
     windowState_ = states[static_cast<int>(state)];
+    if (state == platform::WindowState::Minimized)
+        router_.pairBroken();
 }
 
 void TForm::moved(platform::Point screenPosition) {

@@ -98,6 +98,8 @@ void InputRouter::mouseDown(platform::Button which, platform::Point at, bool inV
     heldButtons_ |= buttonBit(button);
     if (button == mbLeft)
         pressOrphaned_ = false;
+    twice = twice && !pairBroken_;
+    pairBroken_ = false;
     if (!capture_ && !inView)
         return;
     // Each handler may close or destroy the form or the control: both are

@@ -9,7 +9,9 @@
 //   control) before OnMouseUp.  A left double-click takes the capture, fires
 //   OnDblClick and raises the press marked ssDouble, with no clicked mark.
 //   Right and middle buttons take no capture: each event goes to the control
-//   under the point.  The pointer shape is that of the control under the
+//   under the point.  A press before the form's window was disabled, hidden
+//   or minimised and one after it are no double-click, whatever the window
+//   system paired.  The pointer shape is that of the control under the
 //   pointer.  Points come in as the controls' places have them (FormInput.h
 //   moves them by the scroll offset first); a point the scroll bars
 //   cover reaches a control only while it holds the capture.
@@ -58,6 +60,9 @@ public:
     // The left button's press went to the window system's move, which takes
     // its release.
     void leftButtonTaken() { heldButtons_ &= ~ssLeft; }
+    // The window was disabled, hidden or minimised: the next press starts a
+    // new pair.
+    void pairBroken() { pairBroken_ = true; }
 
     // `inView`: whether the point lies in the area the scroll bars leave.
     void mouseMove(platform::Point at, bool inView, platform::Modifiers modifiers);
@@ -101,6 +106,7 @@ private:
     unsigned heldButtons_ = 0;   // ssLeft, ssRight, ssMiddle
     bool clicked_ = false;       // the capture came with a plain left press, not released yet
     bool pressOrphaned_ = false; // the capture's control went before the release
+    bool pairBroken_ = false;    // disabled, hidden or minimised since the last press
 };
 
 } // namespace forms

@@ -23,8 +23,15 @@
 //  - A timer started before a window is first shown never ticks before that
 //    window's first paint.
 //  - A client may run handleEvent() again from inside any call (a modal
-//    loop), and may destroy the window it was called for: the backend holds
-//    nothing across a call into a client.
+//    loop), and may destroy the window it was called for, from a paint, an
+//    input call or a timer's tick: the backend holds nothing across a call
+//    into a client, and the destroyed window's client hears nothing more.
+//  - A close request reaches a window whose input is disabled: a close is a
+//    command, not input, and the client decides.
+//  - minimize() and show() act on the window as the window system has it,
+//    not as the client was last told: a minimise asked for again while the
+//    client was last told the window is minimised (the window system may
+//    have restored it since, its report still on the way) is carried out.
 //  - startTimer() answers 0 when no timer can be had.
 //  - beginMove() may return at once, the move going on in the window
 //    system, or only after the button's release, having run the window
@@ -214,8 +221,10 @@ public:
 
     virtual void paint(Surface& surface, const Rect& area) = 0;
     virtual void mouseMove(Point at, Modifiers modifiers) = 0;
-    // `twice`: the window's own detection of a quick second press of the same
-    // button at about the same place.
+    // `twice`: the window system's own detection of a quick second press of
+    // the same button at about the same place.  It may pair a press before a
+    // disable, hide or minimise with one after it (Windows does); the form
+    // layer takes such a pair apart, in one place for every backend.
     virtual void mouseDown(Button button, Point at, Modifiers modifiers, bool twice) = 0;
     virtual void mouseUp(Button button, Point at, Modifiers modifiers) = 0;
     virtual void wheel(int clicks, Point at, Modifiers modifiers) = 0;
@@ -263,6 +272,12 @@ public:
 
 struct WindowOptions {
     std::string title;
+    // The kind of window, as the form layer names it (its form's class):
+    // where the window system gives each window a class of its own (Windows'
+    // window classes, by which scripts and automation tools find a
+    // program's windows), the window's class takes this name.  Empty: the
+    // backend's own.
+    std::string className;
     Point position; // of the outer frame, on the screen
     Size clientSize;
     bool decorated = true; // caption bar and frame from the window manager
@@ -368,8 +383,11 @@ public:
     virtual void prepareText() {}
     // Hands a target (a web address, a mailto: address) to the desktop shell;
     // does not wait and reports nothing to the caller (the backend tells the
-    // user on standard error when the shell cannot take it).
-    virtual void openTarget(std::string_view target) = 0;
+    // user on standard error when the shell cannot take it).  `owner`, the
+    // window the link was in, owns whatever the shell shows for it (a
+    // choice of program, its own error), where the window system has such
+    // a thing (Windows); none: the desktop's.
+    virtual void openTarget(std::string_view target, Window* owner) = 0;
     virtual std::vector<Rect> monitors() const = 0;
     // Each monitor's work area, in the order of monitors(): the monitor less
     // the desktop's panels, or the whole monitor where the desktop says none.

@@ -117,6 +117,7 @@ public:
     // What the test reads.
     int id() const { return id_; }
     const std::string& title() const { return title_; }
+    const std::string& className() const { return options_.className; }
     bool enabled() const { return enabled_; }
     bool modal() const { return modal_; }
     bool decorated() const { return options_.decorated; }
@@ -202,7 +203,10 @@ public:
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void prepareText() override { ++textPreparations_; }
-    void openTarget(std::string_view target) override { targets_.emplace_back(target); }
+    void openTarget(std::string_view target, Window* owner) override {
+        targets_.emplace_back(target);
+        targetOwners_.push_back(owner);
+    }
     std::vector<Rect> monitors() const override { return monitors_; }
     std::vector<Rect> workAreas() const override { return workAreas_.value_or(monitors_); }
     int pixelsPerInch() const override { return pixelsPerInch_; }
@@ -301,6 +305,8 @@ public:
     // Input that reached no window of the program (outside a shape, say).
     int fellThrough() const { return fellThrough_; }
     const std::vector<std::string>& openedTargets() const { return targets_; }
+    // The window each target went with, in the same order.
+    const std::vector<const Window*>& targetOwners() const { return targetOwners_; }
     const std::string& applicationTitle() const { return appTitle_; }
     // The texts the program measured so far (textExtent calls, not the
     // surface's own for drawing), each with its font.
@@ -388,6 +394,7 @@ private:
     Point moveGrab_; // the screen point the move follows from
     int fellThrough_ = 0;
     std::vector<std::string> targets_;
+    std::vector<const Window*> targetOwners_;
     std::string appTitle_;
 };
 

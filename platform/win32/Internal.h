@@ -1,7 +1,7 @@
 // The Windows backend's own classes, shared by the files of platform/win32/
 // and seen by nobody else (Win32.h is the public face).
 //
-// Win32Platform owns what is per process: the window class, a hidden
+// Win32Platform owns what is per process: the window classes, a hidden
 // message-only window that carries the one system timer, the fonts, the
 // timers and the list of windows.  Win32Window is one top-level window with
 // its back buffer, a 32-bit DIB section; Win32Surface draws into that buffer
@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -80,7 +81,7 @@ public:
     TimerId startTimer(int milliseconds, TimerClient& client) override;
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
-    void openTarget(std::string_view target) override;
+    void openTarget(std::string_view target, platform::Window* owner) override;
     std::vector<Rect> monitors() const override;
     std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
@@ -89,7 +90,9 @@ public:
 
     // For windows and surfaces.
     HINSTANCE instance() const { return instance_; }
-    const wchar_t* windowClass() const;
+    // The window class of that name, registered on first use; the
+    // backend's own for none.
+    const wchar_t* windowClass(std::string_view name);
     HFONT font(const Font& font) const;
     HICON applicationIcon() const { return applicationIcon_; }
     const std::wstring& applicationTitle() const { return applicationTitle_; }
@@ -107,7 +110,7 @@ private:
     void tickOneDue();
 
     HINSTANCE instance_ = nullptr;
-    ATOM windowClass_ = 0;
+    std::set<std::wstring> windowClasses_; // registered by name
     ATOM messageClass_ = 0;
     HWND messages_ = nullptr;
     HICON applicationIcon_ = nullptr; // made from setApplication's picture
@@ -175,6 +178,8 @@ private:
     void densityChanged(int pixelsPerInch, const RECT* suggested);
     void adjustForFrame(RECT& outer) const;
     LRESULT accessibleObject(WPARAM wParam, LPARAM lParam);
+    void applyModalFrame();
+    DWORD currentExStyle() const; // with the modal frame while shown as a modal dialog
 
     Win32Platform& platform_;
     WindowClient& client_;
@@ -202,7 +207,6 @@ private:
     Size bufferSize_;
 
     bool captured_ = false;
-    bool pairBroken_ = false;    // minimised, hidden or disabled since the last press
     char32_t highSurrogate_ = 0; // of a character typed in two units
     int wheelDelta_ = 0;         // towards the next whole click
     Point normalPosition_;       // the last place while not minimised
@@ -217,6 +221,9 @@ class Win32Surface final : public platform::Surface {
 public:
     Win32Surface(Win32Platform& platform, HDC dc, std::uint32_t* bits, Size size, const Rect& area);
     ~Win32Surface() override;
+    // The window went while its client painted, and its buffer with it:
+    // nothing is reset at the end.
+    void abandon() { abandoned_ = true; }
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
@@ -234,6 +241,7 @@ private:
     Size size_;
     Rect area_;
     Rect clip_;
+    bool abandoned_ = false;
 };
 
 // UTF-8 to the UTF-16 the wide calls take; malformed bytes become U+FFFD.

@@ -2,8 +2,11 @@
 // message-only window, the application's title and icon, the clock, the
 // native error box, and small helpers the other files share.
 //
-// Every window of the program is of one class, with CS_DBLCLKS so that the
-// system itself reports the second press of a quick double click.  The
+// Each window is of the class its options name (the form layer names them
+// after the forms' classes, as scripts that find a program's window by its
+// class expect), or of the backend's own class; each class is registered on
+// first use, with CS_DBLCLKS so that the system itself reports the second
+// press of a quick double click.  The
 // taskbar entry is the die window's own (an unowned top-level window): its
 // title and its icon, which the class takes from the executable's MAINICON
 // and the window from WM_SETICON.  Owned windows have none.
@@ -17,7 +20,7 @@ namespace platform::win32 {
 
 namespace {
 
-constexpr wchar_t WindowClassName[] = L"TumbaloWindow";
+constexpr wchar_t DefaultClassName[] = L"TumbaloWindow";
 constexpr wchar_t MessageClassName[] = L"TumbaloMessages";
 
 Win32Platform& platformOf(Win32Window& window) {
@@ -54,8 +57,23 @@ constexpr WNDPROC windowProcedure = procedureOf<Win32Window, &Win32Window::proce
 constexpr WNDPROC messageProcedure =
     procedureOf<Win32Platform, &Win32Platform::messageWindowProcedure>;
 
-std::string systemError(const char* what) {
-    return std::string(what) + " (system error " + std::to_string(GetLastError()) + ")";
+std::string systemError(const std::string& what) {
+    return what + " (system error " + std::to_string(GetLastError()) + ")";
+}
+
+// A class of the program's windows: their procedure, the executable's icon,
+// no cursor (each window sets its own on WM_SETCURSOR) and no background
+// (the back buffer covers the client area).  One left by a platform made
+// before in this process serves as it is.
+bool registerWindowClass(HINSTANCE instance, HICON icon, const wchar_t* name) {
+    WNDCLASSEXW windows{};
+    windows.cbSize = sizeof windows;
+    windows.style = CS_DBLCLKS;
+    windows.lpfnWndProc = windowProcedure;
+    windows.hInstance = instance;
+    windows.hIcon = icon;
+    windows.lpszClassName = name;
+    return RegisterClassExW(&windows) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // The density of the primary monitor as the system gives it to a program
@@ -90,17 +108,7 @@ Win32Platform::Win32Platform() {
     resourceIcon_ = static_cast<HICON>(
         LoadImageW(instance_, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 
-    WNDCLASSEXW windows{};
-    windows.cbSize = sizeof windows;
-    windows.style = CS_DBLCLKS;
-    windows.lpfnWndProc = windowProcedure;
-    windows.hInstance = instance_;
-    windows.hIcon = resourceIcon_;
-    windows.hCursor = nullptr;       // each window sets its own on WM_SETCURSOR
-    windows.hbrBackground = nullptr; // the back buffer covers the client area
-    windows.lpszClassName = WindowClassName;
-    windowClass_ = RegisterClassExW(&windows);
-    if (windowClass_ == 0)
+    if (!registerWindowClass(instance_, resourceIcon_, DefaultClassName))
         throw std::runtime_error(systemError("cannot register the window class"));
 
     WNDCLASSEXW messages{};
@@ -110,14 +118,14 @@ Win32Platform::Win32Platform() {
     messages.lpszClassName = MessageClassName;
     messageClass_ = RegisterClassExW(&messages);
     if (messageClass_ == 0) {
-        UnregisterClassW(WindowClassName, instance_);
+        UnregisterClassW(DefaultClassName, instance_);
         throw std::runtime_error(systemError("cannot register the message window class"));
     }
     messages_ = CreateWindowExW(0, MessageClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 instance_, this);
     if (messages_ == nullptr) {
         UnregisterClassW(MessageClassName, instance_);
-        UnregisterClassW(WindowClassName, instance_);
+        UnregisterClassW(DefaultClassName, instance_);
         throw std::runtime_error(systemError("cannot create the message window"));
     }
     measuringDc_ = CreateCompatibleDC(nullptr);
@@ -134,13 +142,25 @@ Win32Platform::~Win32Platform() {
     if (applicationIcon_)
         DestroyIcon(applicationIcon_);
     UnregisterClassW(MessageClassName, instance_);
-    UnregisterClassW(WindowClassName, instance_);
+    UnregisterClassW(DefaultClassName, instance_);
+    for (const std::wstring& name : windowClasses_)
+        UnregisterClassW(name.c_str(), instance_);
     if (comInitialised_)
         CoUninitialize();
 }
 
-const wchar_t* Win32Platform::windowClass() const {
-    return WindowClassName;
+const wchar_t* Win32Platform::windowClass(std::string_view name) {
+    if (name.empty())
+        return DefaultClassName;
+    std::wstring wanted = wide(name);
+    auto known = windowClasses_.find(wanted);
+    if (known == windowClasses_.end()) {
+        if (!registerWindowClass(instance_, resourceIcon_, wanted.c_str()))
+            throw std::runtime_error(
+                systemError("cannot register the window class \"" + std::string(name) + "\""));
+        known = windowClasses_.insert(std::move(wanted)).first;
+    }
+    return known->c_str();
 }
 
 void Win32Platform::setApplication(std::string_view title, const ImageView& icon) {

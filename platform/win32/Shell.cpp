@@ -1,5 +1,6 @@
 // Handing a target to the desktop shell: ShellExecuteW with the verb
-// "open", no parameters and no working directory, shown normally; the
+// "open", the link's window as the owner of whatever the shell shows, no
+// parameters and no working directory, shown normally; the
 // shell starts the mail program for a mailto: target and the browser for a
 // web address.  The caller hears of no failure and the dialog goes on as if
 // the target had opened; but a user who clicks a link and sees nothing
@@ -39,10 +40,12 @@ const char* shellFailure(INT_PTR code) {
 
 } // namespace
 
-void Win32Platform::openTarget(std::string_view target) {
+void Win32Platform::openTarget(std::string_view target, platform::Window* owner) {
     const std::wstring file = wide(target);
+    auto* ownerWindow = dynamic_cast<Win32Window*>(owner);
+    HWND parent = ownerWindow != nullptr ? ownerWindow->handle() : nullptr;
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", file.c_str(), L"", L"", SW_SHOWNORMAL));
+        ShellExecuteW(parent, L"open", file.c_str(), L"", L"", SW_SHOWNORMAL));
     if (result <= 32) {
         std::fprintf(stderr, "tumbalo: cannot open \"%.*s\": the shell: %s (%d)\n",
                      int(target.size()), target.data(), shellFailure(result), int(result));

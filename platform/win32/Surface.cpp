@@ -24,6 +24,8 @@ Win32Surface::Win32Surface(Win32Platform& platform, HDC dc, std::uint32_t* bits,
 }
 
 Win32Surface::~Win32Surface() {
+    if (abandoned_)
+        return;
     SelectClipRgn(dc_, nullptr);
     GdiFlush();
 }

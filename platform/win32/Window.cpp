@@ -117,10 +117,10 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowOptions& options,
     }
     cursor_ = LoadCursorW(nullptr, IDC_ARROW);
     const Size asked = size_;
-    window_ = CreateWindowExW(exStyle_, platform_.windowClass(), wide(options.title).c_str(),
-                              style_, options.position.x, options.position.y, width, height,
-                              owner != nullptr ? owner->handle() : nullptr, nullptr,
-                              platform_.instance(), this);
+    window_ = CreateWindowExW(
+        exStyle_, platform_.windowClass(options.className), wide(options.title).c_str(), style_,
+        options.position.x, options.position.y, width, height,
+        owner != nullptr ? owner->handle() : nullptr, nullptr, platform_.instance(), this);
     if (window_ == nullptr) {
         throw std::runtime_error("cannot create the window \"" + options.title +
                                  "\" (system error " + std::to_string(GetLastError()) + ")");
@@ -228,14 +228,42 @@ void Win32Window::show() {
         return;
     }
     visible_ = true;
+    applyModalFrame();
+    if (IsZoomed(window_)) {
+        // Hidden maximised: shown at its normal place first, then maximised,
+        // so that a window manager that carries out the maximising (Wine's)
+        // knows the place to restore it to; a window mapped maximised has
+        // none, and would come back where the window manager chooses.
+        ShowWindow(window_, SW_SHOWNORMAL);
+        ShowWindow(window_, SW_MAXIMIZE);
+        return;
+    }
     ShowWindow(window_, SW_SHOW);
+}
+
+// A window shown as a modal dialog has the dialog box's modal frame, as the
+// system's own dialogs do.  Wine tells the window manager such an owned
+// window is a dialog, which it activates when it maps it; a sizeable owned
+// window it calls a normal one without a taskbar entry, which openbox maps
+// without the activation, leaving the keyboard and the window manager's
+// Alt+F4 with the disabled owner.
+void Win32Window::applyModalFrame() {
+    const DWORD wanted = currentExStyle();
+    if (DWORD(GetWindowLongPtrW(window_, GWL_EXSTYLE)) == wanted)
+        return;
+    SetWindowLongPtrW(window_, GWL_EXSTYLE, LONG_PTR(wanted));
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+DWORD Win32Window::currentExStyle() const {
+    return modal_ ? exStyle_ | WS_EX_DLGMODALFRAME : exStyle_;
 }
 
 void Win32Window::hide() {
     if (!visible_)
         return;
     visible_ = false;
-    pairBroken_ = true;
     if (captured_) {
         captured_ = false;
         ReleaseCapture();
@@ -258,7 +286,6 @@ void Win32Window::activate() {
 
 void Win32Window::setEnabled(bool enabled) {
     enabled_ = enabled;
-    pairBroken_ = true;
     EnableWindow(window_, enabled ? TRUE : FALSE);
 }
 
@@ -300,8 +327,9 @@ void Win32Window::adjustForFrame(RECT& outer) const {
     using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const AdjustForDpi adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-    if (adjust == nullptr || adjust(&outer, style_, FALSE, exStyle_, UINT(pixelsPerInch_)) == 0)
-        AdjustWindowRectEx(&outer, style_, FALSE, exStyle_);
+    const DWORD exStyle = currentExStyle();
+    if (adjust == nullptr || adjust(&outer, style_, FALSE, exStyle, UINT(pixelsPerInch_)) == 0)
+        AdjustWindowRectEx(&outer, style_, FALSE, exStyle);
 }
 
 void Win32Window::setClientSize(Size size) {
@@ -468,6 +496,8 @@ void Win32Window::paint() {
         {
             Win32Surface surface(platform_, bufferDc_, bits_, bufferSize_, area);
             client_.paint(surface, area);
+            if (!*alive)
+                surface.abandon();
         }
         if (!*alive) {
             EndPaint(hwnd, &ps);
@@ -490,10 +520,6 @@ void Win32Window::mouseButton(Button button, bool press, bool twice, LPARAM lPar
     if (GetKeyState(VK_MENU) < 0)
         modifiers |= Alt;
     if (press) {
-        // The system pairs presses across a minimise or a modal dialog too;
-        // a press before the window went away and one after are no double.
-        twice = twice && !pairBroken_;
-        pairBroken_ = false;
         client_.mouseDown(button, at, modifiers, twice);
     } else {
         client_.mouseUp(button, at, modifiers);
@@ -550,8 +576,6 @@ void Win32Window::sized(WPARAM kind, LPARAM lParam) {
     const WindowState state = kind == SIZE_MINIMIZED   ? WindowState::Minimized
                               : kind == SIZE_MAXIMIZED ? WindowState::Maximized
                                                        : WindowState::Normal;
-    if (kind == SIZE_MINIMIZED)
-        pairBroken_ = true;
     auto alive = alive_;
     if (kind != SIZE_MINIMIZED) {
         const Size size{LOWORD(lParam), HIWORD(lParam)};
@@ -653,10 +677,17 @@ LRESULT Win32Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    case WM_CLOSE:
-        // A disabled window takes no commands from the desktop either.
-        if (enabled_)
+    case WM_SYSCOMMAND:
+        // A close is a command, not input: it reaches a disabled window too
+        // (the taskbar's close while a modal dialog is up), which the
+        // system's own handling would drop, and the client decides.
+        if ((wParam & 0xFFF0) == SC_CLOSE) {
             client_.closeRequested();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        client_.closeRequested();
         return 0;
     case WM_SIZE:
         sized(wParam, lParam);

@@ -143,7 +143,7 @@ public:
     void stopTimer(TimerId id) override;
     Size textExtent(std::string_view text, const Font& font) const override;
     void prepareText() override { prepareFontLibrary(); }
-    void openTarget(std::string_view target) override;
+    void openTarget(std::string_view target, platform::Window* owner) override;
     std::vector<Rect> monitors() const override;
     std::vector<Rect> workAreas() const override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
@@ -487,6 +487,9 @@ public:
     X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& xftDraw, Picture picture,
                const Rect& area);
     ~X11Surface() override;
+    // The target went while the client painted (it destroyed its window),
+    // and its drawing state with it: nothing is reset at the end.
+    void abandon() { abandoned_ = true; }
 
     void setClip(const Rect& clip) override;
     void fill(const Rect& area, Colour colour) override;
@@ -505,6 +508,7 @@ private:
     Picture picture_;
     Rect area_;
     Rect clip_;
+    bool abandoned_ = false;
 };
 
 // Says a protocol error on standard error unless it is an expected one, as

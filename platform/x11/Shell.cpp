@@ -44,7 +44,8 @@ const char* xdgOpenFailure(int status) {
 
 } // namespace
 
-void X11Platform::openTarget(std::string_view target) {
+// xdg-open shows no window of its own for the owner to own.
+void X11Platform::openTarget(std::string_view target, platform::Window*) {
     std::string program = "xdg-open";
     std::string argument(target);
     char* argv[] = {program.data(), argument.data(), nullptr};

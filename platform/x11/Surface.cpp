@@ -186,6 +186,8 @@ X11Surface::X11Surface(X11Platform& platform, Drawable target, GC gc, XftDraw*& 
 }
 
 X11Surface::~X11Surface() {
+    if (abandoned_)
+        return;
     ::Display* display = platform_.display();
     XSetClipMask(display, gc_, None);
     if (xftDraw_)

@@ -365,9 +365,6 @@ void X11Window::applicationIconChanged() {
 
 void X11Window::setEnabled(bool enabled) {
     enabled_ = enabled;
-    // A press before a modal dialog and one after it are no double-click.
-    if (platform_.lastPress().window == window_)
-        platform_.lastPress().pairOpen = false;
 }
 
 // The states the window asks for when it is mapped.  A window manager drops
@@ -766,6 +763,8 @@ void X11Window::repaint() {
         {
             X11Surface surface(platform_, buffer_, gc_, xftDraw_, bufferPicture_, area);
             client_.paint(surface, area);
+            if (!*alive)
+                surface.abandon();
         }
         if (!*alive)
             return;
@@ -841,10 +840,6 @@ void X11Window::handle(XEvent& event) {
         mapped_ = false;
         if (visible_ && !gone_)
             remapAt_ = Clock::now() + remapWait_;
-        // A press before the window went away (minimised, hidden) and one
-        // after it is back are no double-click.
-        if (platform_.lastPress().window == window_)
-            platform_.lastPress().pairOpen = false;
         if (captured_) {
             captured_ = false;
             client_.captureLost();

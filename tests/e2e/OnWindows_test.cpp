@@ -522,6 +522,116 @@ TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
+// What win32_probe, built beside tumbalo.exe, says of the top-level window
+// of window class `windowClass` (see tests/e2e/win32_probe.cpp), run as
+// another program of the prefix: its exit code and its first line.
+struct ProbeAnswer {
+    std::optional<int> code;
+    std::string line;
+};
+
+ProbeAnswer probe(const char* command, const char* windowClass) {
+    const std::string path =
+        (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / "win32_probe.exe").string();
+    if (!std::filesystem::exists(path))
+        return {std::nullopt, path + " is missing: scripts/build-windows --test builds it"};
+    auto program =
+        e2e::desktop().start("wine", {path, command, windowClass}, e2e::winePrefix().environment());
+    ProbeAnswer answer{program->waitForExit(), ""};
+    if (const std::vector<std::string> lines = program->lines(); !lines.empty())
+        answer.line = lines.front();
+    if (!answer.line.empty() && answer.line.back() == '\r') // Wine's console ends lines so
+        answer.line.pop_back();
+    return answer;
+}
+
+// Each window's class is named after its form's class, as scripts and
+// automation tools that find a program's window by its class expect; the
+// die window's keeps the system's double clicks.
+TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
+    ASSERT_TRUE(waitForFace());
+    // The client area's place and size, as the X server has the window.
+    const auto clientOf = [&](unsigned long window) {
+        const auto at = desktop().position(window);
+        const auto size = desktop().size(window);
+        return std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(size[0]) +
+               " " + std::to_string(size[1]);
+    };
+    const ProbeAnswer die = probe("find", "TMainForm");
+    EXPECT_EQ(die.code, 0);
+    EXPECT_EQ(die.line, clientOf(window_) + " dblclks");
+    const unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    const ProbeAnswer dialog = probe("find", "TAboutForm");
+    EXPECT_EQ(dialog.code, 0);
+    EXPECT_EQ(dialog.line.substr(0, clientOf(about).size()), clientOf(about)) << dialog.line;
+}
+
+// The taskbar's close of the die (WM_SYSCOMMAND SC_CLOSE, posted as Windows'
+// taskbar posts it) comes through while the About dialog holds the die
+// disabled, and ends the program as on Linux.  (Wine drops the window
+// manager's close of a disabled window itself: see the README.)
+TEST_F(OnWindows, TheTaskbarsCloseOfTheDieWithTheAboutDialogOpenEndsTheProgram) {
+    ASSERT_TRUE(waitForFace());
+    ASSERT_NE(openAboutBesideTheDie(), 0u);
+    const ProbeAnswer closed = probe("close", "TMainForm");
+    EXPECT_EQ(closed.code, 0) << closed.line;
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
+}
+
+// The About dialog is active as soon as it shows: the window manager's
+// Alt+F4 closes it at once (with Cancel), not the die beneath it.
+TEST_F(OnWindows, AltF4ClosesTheAboutDialogAsSoonAsItShows) {
+    ASSERT_TRUE(waitForFace());
+    clickAt(InfoArea);
+    const unsigned long about = desktop().findOtherWindow(program_->pid(), window_);
+    ASSERT_NE(about, 0u) << "no About dialog; stderr: " << program_->errors();
+    EXPECT_TRUE(e2e::waitUntil([&] { return desktop().focus() == about; }))
+        << "the dialog never got the focus";
+    desktop().keyDown("Alt_L");
+    desktop().key("F4");
+    desktop().keyUp("Alt_L");
+    EXPECT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }))
+        << "Alt+F4 left the dialog open";
+    EXPECT_EQ(program_->waitForExit(0), std::nullopt) << "Alt+F4 closed the program";
+}
+
+// Maximised, closed and opened again, the dialog comes back maximised;
+// undone, it goes back to its place and size before, as on Linux.
+TEST_F(OnWindows, TheAboutDialogOpenedAgainMaximisedRestoresToItsPlaceBefore) {
+    ASSERT_TRUE(waitForFace());
+    unsigned long about = openAboutBesideTheDie();
+    ASSERT_NE(about, 0u);
+    const auto maximised = [&] {
+        const auto state = desktop().netWmState(about);
+        return std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") +
+                   std::count(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") ==
+               2;
+    };
+    const std::array<int, 2> place = desktop().position(about), normal = desktop().size(about);
+    desktop().setMaximized(about, true);
+    ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about) != normal; }));
+    const std::array<int, 2> big = desktop().size(about);
+    desktop().key("Return");
+    ASSERT_TRUE(e2e::waitUntil([&] { return !desktop().viewable(about); }));
+    ASSERT_TRUE(e2e::waitUntil([&] { return desktop().focus() == window_; }))
+        << "the die never got the focus back";
+    clickAt(InfoArea);
+    about = desktop().findOtherWindow(program_->pid(), window_);
+    ASSERT_NE(about, 0u);
+    // Settled: maximised at the size it had.
+    ASSERT_TRUE(e2e::waitUntil([&] { return maximised() && desktop().size(about) == big; }))
+        << "opened again unmaximised";
+    desktop().setMaximized(about, false);
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        return !maximised() && desktop().position(about) == place &&
+               desktop().size(about) == normal;
+    })) << "restored to "
+        << desktop().position(about)[0] << "," << desktop().position(about)[1] << " "
+        << desktop().size(about)[0] << "x" << desktop().size(about)[1] << ", not " << place[0]
+        << "," << place[1] << " " << normal[0] << "x" << normal[1];
+}
+
 // The event-order contract (tests/platform/EventOrder.h) on the Windows
 // backend: the suite built for Windows beside tumbalo.exe, run under Wine
 // on this server, clicking through SendInput.
@@ -537,6 +647,14 @@ TEST(OnWindowsBackend, KeepsTheEventOrderContract) {
 // back the system's account of the windows.
 TEST(OnWindowsBackend, FitsBothWindowsToTheDensityWindowsSends) {
     e2e::runWindowsSuite("tumbalo_density_win32.exe");
+}
+
+// The About dialog's links hand ShellExecuteW the dialog's own window
+// (tests/ui/ShellWin32_test.cpp): built beside tumbalo.exe, run under Wine
+// on this server.  Wine shows nothing for the owner to own, so the suite
+// reads the call itself.
+TEST(OnWindowsBackend, HandsTheShellTheDialogsWindowForALink) {
+    e2e::runWindowsSuite("tumbalo_shell_win32.exe");
 }
 
 } // namespace

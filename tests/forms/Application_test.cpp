@@ -95,6 +95,16 @@ TEST_F(ApplicationRun, MinimisingFollowsTheStoredStateAndTheWindowsReports) {
     EXPECT_EQ(form->WindowState, forms::wsNormal); // the restore was reported
     form->WindowState = forms::wsMinimized;        // and minimising works again
     EXPECT_EQ(window.state(), platform::WindowState::Minimized);
+    null.runUntilIdle();
+
+    // Asked for again right after the user restored the window, before the
+    // window's report of it has reached the form: the window is asked, not
+    // the form's last news.
+    null.restore(window);
+    form->WindowState = forms::wsMinimized;
+    EXPECT_EQ(window.state(), platform::WindowState::Minimized);
+    null.runUntilIdle();
+    EXPECT_EQ(form->WindowState, forms::wsMinimized);
 }
 
 TEST_F(ApplicationRun, ATimerThatCannotStartWhileLoadingFailsTheLoad) {

@@ -6,6 +6,8 @@
 
 #include "FormsFixture.h"
 
+#include <functional>
+
 namespace formstest {
 namespace {
 
@@ -197,6 +199,58 @@ TEST_F(Routing, EachMouseSequenceReachesTheControlsTheHitRuleNames) {
         c.input(null, *window);
         EXPECT_EQ(run(), c.expected);
         EXPECT_FALSE(window->holdsCapture());
+    }
+}
+
+// A window system may pair a press before the window was disabled (a modal
+// dialog came), hidden or minimised with one after it, as Windows does: no
+// double-click comes of the two.
+TEST_F(Routing, APressBeforeADisableHideOrMinimiseAndOneAfterItAreNoDoubleClick) {
+    const Log plain{"down Under L 5,5", "click Under", "up Under L 5,5"};
+    const struct {
+        const char* name;
+        std::function<void(TProbeForm&, NullPlatform&, NullWindow&)> between;
+        Log expected;
+    } cases[] = {
+        {"nothing between: a double-click",
+         [](TProbeForm&, NullPlatform&, NullWindow&) {},
+         {"dblclick Under", "down Under L 5,5 double", "up Under L 5,5"}},
+        {"disabled and enabled again",
+         [](TProbeForm& f, NullPlatform&, NullWindow&) {
+             f.setWindowEnabled(false);
+             f.setWindowEnabled(true);
+         },
+         plain},
+        {"hidden and shown again",
+         [](TProbeForm& f, NullPlatform&, NullWindow&) {
+             f.Hide();
+             f.Show();
+         },
+         plain},
+        {"minimised by the form, restored by the user",
+         [](TProbeForm& f, NullPlatform& n, NullWindow& w) {
+             f.WindowState = forms::wsMinimized;
+             n.runUntilIdle();
+             n.restore(w);
+         },
+         plain},
+        {"minimised by the window system, restored by the user",
+         [](TProbeForm&, NullPlatform& n, NullWindow& w) {
+             w.minimize();
+             n.runUntilIdle();
+             n.restore(w);
+         },
+         plain},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        null.click(*window, {15, 15});
+        run();
+        c.between(*form, null, *window);
+        null.runUntilIdle();
+        null.press(*window, Button::Left, {15, 15}, 0, true);
+        null.release(*window, Button::Left, {15, 15});
+        EXPECT_EQ(run(), c.expected);
     }
 }
 

@@ -1,10 +1,13 @@
 // The cases of the event-order contract; see EventOrder.h.
 #include "tests/platform/EventOrder.h"
 
+#include "platform/TimerQueue.h"
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace contract {
@@ -22,37 +25,71 @@ constexpr Point Inside{40, 30};
 
 namespace {
 
-// What the window is told, as far as the contract orders it.
+// What the window is told, as far as the contract orders it.  Once the
+// window is gone (`gone`), every call is logged as one that should not have
+// come.
 class Recorder final : public platform::WindowClient {
 public:
     explicit Recorder(Log& log) : log_(log) {}
     void paint(platform::Surface& surface, const platform::Rect& area) override {
+        if (gone)
+            return stray("paint");
         surface.fill(area, 0x336699);
         log_.push_back("paint");
+        if (onPaint)
+            onPaint();
     }
     void mouseDown(platform::Button, Point, platform::Modifiers, bool) override {
+        if (gone)
+            return stray("down");
         log_.push_back("down");
         if (onDown)
             onDown();
     }
-    void mouseUp(platform::Button, Point, platform::Modifiers) override { log_.push_back("up"); }
-    void mouseMove(Point, platform::Modifiers) override {}
-    void wheel(int, Point, platform::Modifiers) override {}
-    bool keyDown(platform::Key, platform::Modifiers) override { return false; }
-    void typed(char32_t, bool) override {}
-    void keyUp(platform::Key, platform::Modifiers) override {}
-    void activated(bool) override {}
-    void closeRequested() override {}
-    void stateChanged(platform::WindowState) override {}
-    void moved(Point) override {}
-    void resized(platform::Size) override {}
-    void captureLost() override {}
-    void pressedWhileDisabled() override {}
-    void densityChanged(int) override {}
+    void mouseUp(platform::Button, Point, platform::Modifiers) override {
+        if (gone)
+            return stray("up");
+        log_.push_back("up");
+        if (onUp)
+            onUp();
+    }
+    void mouseMove(Point, platform::Modifiers) override { strayIfGone("mouseMove"); }
+    void wheel(int, Point, platform::Modifiers) override { strayIfGone("wheel"); }
+    bool keyDown(platform::Key, platform::Modifiers) override {
+        strayIfGone("keyDown");
+        return false;
+    }
+    void typed(char32_t, bool) override { strayIfGone("typed"); }
+    void keyUp(platform::Key, platform::Modifiers) override { strayIfGone("keyUp"); }
+    void activated(bool) override { strayIfGone("activated"); }
+    void closeRequested() override {
+        if (gone)
+            return stray("close");
+        log_.push_back("close");
+    }
+    void stateChanged(platform::WindowState state) override {
+        strayIfGone("stateChanged");
+        told = state;
+    }
+    void moved(Point) override { strayIfGone("moved"); }
+    void resized(platform::Size) override { strayIfGone("resized"); }
+    void captureLost() override { strayIfGone("captureLost"); }
+    void pressedWhileDisabled() override { strayIfGone("pressedWhileDisabled"); }
+    void densityChanged(int) override { strayIfGone("densityChanged"); }
 
-    std::function<void()> onDown;
+    std::function<void()> onPaint, onDown, onUp;
+    // The state the window last told, if it told one.
+    std::optional<platform::WindowState> told;
+    // The window was destroyed: nothing may reach its client any more.
+    bool gone = false;
 
 private:
+    void stray(const char* call) { log_.push_back(std::string(call) + " after the window went"); }
+    void strayIfGone(const char* call) {
+        if (gone)
+            stray(call);
+    }
+
     Log& log_;
 };
 
@@ -95,15 +132,16 @@ public:
         platform_.stopTimer(watchdog_);
     }
 
-    void makeWindow() {
+    static platform::WindowOptions options() {
         platform::WindowOptions options;
         options.title = "Event order";
         options.position = {200, 150};
         options.clientSize = {120, 100};
         options.decorated = false;
         options.resizable = false;
-        window = platform_.createWindow(options, recorder_);
+        return options;
     }
+    void makeWindow() { window = platform_.createWindow(options(), recorder_); }
     // Made, shown and painted once; the log starts empty.
     void showPainted() {
         makeWindow();
@@ -165,6 +203,15 @@ private:
 
 std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param.name;
+}
+
+void RealClockBackend::busy(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+std::chrono::milliseconds RealClockBackend::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        platform::TimerQueue::Clock::now().time_since_epoch());
 }
 
 EventOrder::EventOrder() = default;
@@ -322,6 +369,93 @@ TEST_P(EventOrder, AnErrorAClientLetsEscapeComesOutOfHandleEventAndTheLoopGoesOn
     rig().window->invalidate({0, 0, 120, 100});
     ASSERT_TRUE(rig().until([&] { return rig().seen("up") && rig().seen("paint"); }))
         << "the loop did not go on after the errors";
+}
+
+// A modal dialog disables the window beneath it; the window system's close
+// of that window (its taskbar entry's, the window manager's) still reaches
+// its client, which decides.
+TEST_P(EventOrder, ACloseRequestReachesAWindowWhoseInputIsDisabled) {
+    rig().showPainted();
+    rig().window->setEnabled(false);
+    backend().requestClose(*rig().window);
+    ASSERT_TRUE(rig().until([&] { return rig().seen("close"); }))
+        << "the close never reached the disabled window";
+    EXPECT_EQ(rig().count("close"), 1);
+}
+
+// The client may destroy the window from inside a call the window makes
+// (an input call, a paint), and a timer's client may destroy it: what still
+// waited for the window reaches nobody, and the loop goes on with a window
+// made afterwards.
+TEST_P(EventOrder, AClientMayDestroyTheWindowItWasCalledFor) {
+    for (const std::string from : {"down", "up", "paint", "tick"}) {
+        SCOPED_TRACE("destroyed from " + from);
+        rig().showPainted();
+        Recorder& recorder = rig().recorder();
+        const auto destroy = [&] {
+            recorder.gone = true;
+            rig().window.reset();
+            rig().log.push_back("destroyed");
+        };
+        Ticker ticker(rig().log, "a");
+        platform::TimerId id = 0;
+        if (from == "tick") {
+            id = platform().startTimer(1, ticker);
+            ticker.then = [&] {
+                platform().stopTimer(id);
+                destroy();
+            };
+        } else {
+            (from == "down" ? recorder.onDown
+             : from == "up" ? recorder.onUp
+                            : recorder.onPaint) = destroy;
+            if (from != "paint")
+                backend().click(*rig().window, Inside);
+            rig().window->invalidate({0, 0, 120, 100});
+        }
+        ASSERT_TRUE(rig().until([&] { return rig().seen("destroyed"); })) << "no call came";
+
+        // Whatever the system still held for the old window comes before
+        // what it gets for this one.
+        Log later;
+        Recorder other(later);
+        const std::unique_ptr<platform::Window> next =
+            platform().createWindow(Rig::options(), other);
+        next->show();
+        ASSERT_TRUE(rig().until([&] {
+            return std::find(later.begin(), later.end(), "paint") != later.end();
+        })) << "a window made afterwards was never painted";
+        backend().click(*next, Inside);
+        ASSERT_TRUE(rig().until([&] {
+            return std::find(later.begin(), later.end(), "up") != later.end();
+        })) << "a window made afterwards took no click";
+        const Log tail(std::find(rig().log.begin(), rig().log.end(), "destroyed"), rig().log.end());
+        EXPECT_EQ(tail, Log{"destroyed"}) << "calls came for the window that was gone";
+
+        recorder.gone = false;
+        recorder.onDown = recorder.onUp = recorder.onPaint = nullptr;
+        recorder.told.reset();
+        rig().log.clear();
+    }
+}
+
+// A minimise asked for right after the window system restored the window,
+// before its report has reached the client (which was last told that the
+// window is minimised), minimises it again.
+TEST_P(EventOrder, AMinimiseAskedForAgainWhileTheClientCountsTheWindowMinimisedIsCarriedOut) {
+    rig().showPainted();
+    platform::Window& window = *rig().window;
+    const Recorder& recorder = rig().recorder();
+    window.minimize();
+    ASSERT_TRUE(rig().until([&] {
+        return backend().minimised(window) && recorder.told == platform::WindowState::Minimized;
+    })) << "the first minimise was not carried out";
+    backend().restore(window);
+    ASSERT_FALSE(backend().minimised(window)) << "the window system did not restore the window";
+    window.minimize();
+    EXPECT_TRUE(rig().until([&] {
+        return backend().minimised(window) && recorder.told == platform::WindowState::Minimized;
+    })) << "the second minimise was not carried out";
 }
 
 // The supply of timers ends somewhere, and startTimer says so with 0 (the

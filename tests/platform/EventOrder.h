@@ -38,6 +38,23 @@ public:
     virtual void busy(std::chrono::milliseconds time) = 0;
     // The backend's monotonic clock.
     virtual std::chrono::milliseconds now() = 0;
+    // The window system asks the shown window to close, as the taskbar or
+    // the window manager does; returns at once.
+    virtual void requestClose(platform::Window& window) = 0;
+    // The user brings the minimised window back (the taskbar): returns once
+    // the window system has restored it, which the program may not have
+    // heard of yet.
+    virtual void restore(platform::Window& window) = 0;
+    // Whether the window is minimised, by the window system's own account.
+    virtual bool minimised(platform::Window& window) = 0;
+};
+
+// The clock of a backend on a real window system: the program's monotonic
+// clock, and busy time spent asleep.
+class RealClockBackend : public EventOrderBackend {
+public:
+    void busy(std::chrono::milliseconds time) override;
+    std::chrono::milliseconds now() override;
 };
 
 // A backend by name (which names the cases too) and how to make one.

@@ -15,6 +15,13 @@ public:
     }
     void busy(std::chrono::milliseconds time) override { null_.busy(time.count()); }
     std::chrono::milliseconds now() override { return std::chrono::milliseconds(null_.now()); }
+    void requestClose(platform::Window& window) override {
+        null_.requestClose(null_.window(&window));
+    }
+    void restore(platform::Window& window) override { null_.restore(null_.window(&window)); }
+    bool minimised(platform::Window& window) override {
+        return null_.window(&window).state() == platform::WindowState::Minimized;
+    }
 
 private:
     platform::null::NullPlatform null_;

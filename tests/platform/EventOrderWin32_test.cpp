@@ -1,19 +1,18 @@
 // The event-order contract on the Windows backend, in this process, under
 // Wine on the end-to-end tests' X server (or on Windows itself).  The clicks
 // go in through SendInput, as a user's: the system queues them as hardware
-// input, behind whatever is already waiting.
+// input, behind whatever is already waiting.  The close and the restore
+// come as the taskbar sends them.
 #include "platform/win32/Win32.h"
 #include "tests/platform/EventOrder.h"
 
-#include <chrono>
-#include <thread>
 #include <windows.h>
 
 using contract::EventOrder;
 
 namespace {
 
-class Win32 final : public contract::EventOrderBackend {
+class Win32 final : public contract::RealClockBackend {
 public:
     Win32() : platform_(platform::win32::createPlatform()) {}
     platform::Platform& platform() override { return *platform_; }
@@ -27,13 +26,21 @@ public:
         input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SendInput(2, input, sizeof(INPUT));
     }
-    void busy(std::chrono::milliseconds time) override { std::this_thread::sleep_for(time); }
-    std::chrono::milliseconds now() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+    void requestClose(platform::Window&) override {
+        PostMessageW(suiteWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
     }
+    void restore(platform::Window&) override { ShowWindow(suiteWindow(), SW_RESTORE); }
+    bool minimised(platform::Window&) override { return IsIconic(suiteWindow()) != FALSE; }
 
 private:
+    // The suite's one window, found by its title as another program finds it.
+    static HWND suiteWindow() {
+        HWND window = FindWindowW(nullptr, L"Event order");
+        if (window == nullptr)
+            ADD_FAILURE() << "no window of the suite";
+        return window;
+    }
+
     std::unique_ptr<platform::Platform> platform_;
 };
 

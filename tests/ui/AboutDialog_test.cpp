@@ -288,6 +288,9 @@ TEST(AboutDialog, OpensDecoratedAtItsPlaceAboveTheDieWindowWithTheFocusOnOk) {
         EXPECT_TRUE(w.active());
         EXPECT_TRUE(w.decorated());
         EXPECT_EQ(w.title(), "Tumbalo");
+        // Each window's kind is its form's class, as Windows names the class.
+        EXPECT_EQ(w.className(), "TAboutForm");
+        EXPECT_EQ(program.system.window(MainForm->window()).className(), "TMainForm");
         EXPECT_EQ(w.position(), (Point{298, 197}));
         const std::optional<platform::Edges> frame = w.frameExtents();
         ASSERT_TRUE(frame.has_value()) << "a shown decorated window's frame is known";
@@ -357,6 +360,10 @@ TEST(AboutDialog, ALinkOpensItsTargetOnAClickThatStartsAndEndsOnIt) {
         EXPECT_TRUE(stillOpen) << "a link leaves the dialog open";
         const Targets& all = program.system.openedTargets();
         EXPECT_EQ(Targets(all.begin() + std::ptrdiff_t(before), all.end()), c.opened);
+        // Each with the dialog's window, which owns what the shell shows.
+        const std::vector<const platform::Window*>& owners = program.system.targetOwners();
+        for (std::size_t i = before; i < owners.size(); ++i)
+            EXPECT_EQ(owners[i], f.window()) << all[i];
     }
 }
 

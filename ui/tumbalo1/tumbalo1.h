@@ -14,6 +14,7 @@ class TMainForm : public forms::TForm, private die::DieView {
 public:
     explicit TMainForm(forms::TComponent* Owner);
     ~TMainForm() override;
+    std::string_view ClassName() const override { return "TMainForm"; }
 
     forms::TCoolForm* CoolForm1 = nullptr;
     forms::TImage* Image1 = nullptr;

@@ -46,5 +46,5 @@ std::string TAboutForm::targetOf(const forms::TLabel& label) const {
 
 void TAboutForm::PrejdiNaEmailNeboWww(forms::TObject* Sender) {
     if (const auto* label = dynamic_cast<forms::TLabel*>(Sender))
-        forms::Application->platform().openTarget(targetOf(*label));
+        forms::Application->platform().openTarget(targetOf(*label), window());
 }

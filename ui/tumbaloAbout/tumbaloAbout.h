@@ -12,6 +12,7 @@ class TAboutForm : public forms::TForm {
 public:
     explicit TAboutForm(forms::TComponent* Owner);
     ~TAboutForm() override;
+    std::string_view ClassName() const override { return "TAboutForm"; }
 
     forms::TLabel* labelNazevProgramu = nullptr;
     forms::TImage* ImageIkonaProgramu = nullptr;
