@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -531,8 +532,7 @@ struct ProbeAnswer {
 };
 
 ProbeAnswer probe(const char* command, const char* windowClass) {
-    const std::string path =
-        (std::filesystem::path(TUMBALO_WINDOWS_PROGRAM).parent_path() / "win32_probe.exe").string();
+    const std::string path = e2e::besideTheProgram("win32_probe.exe");
     if (!std::filesystem::exists(path))
         return {std::nullopt, path + " is missing: scripts/build-windows --test builds it"};
     auto program =
