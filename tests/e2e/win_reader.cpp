@@ -35,7 +35,15 @@
 
 namespace {
 
-constexpr wchar_t ProgramClass[] = L"TumbaloWindow";
+// The program's windows, by their classes: each named after its form's
+// class, and the backend's own for a window of no form (an error box).
+bool isProgramClass(const wchar_t* name) {
+    for (const wchar_t* ours : {L"TMainForm", L"TAboutForm", L"TumbaloWindow"}) {
+        if (std::wstring(name) == ours)
+            return true;
+    }
+    return false;
+}
 
 std::string utf8(const wchar_t* text, int length) {
     if (text == nullptr || length == 0)
@@ -142,7 +150,7 @@ Element read(IAccessible* object, LONG id) {
 BOOL CALLBACK collect(HWND window, LPARAM data) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
-    if (IsWindowVisible(window) && std::wstring(name) == ProgramClass)
+    if (IsWindowVisible(window) && isProgramClass(name))
         reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
     return TRUE;
 }
@@ -239,7 +247,7 @@ std::string eventName(DWORD event) {
 void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
                     DWORD) {
     wchar_t name[64] = {};
-    if (window == nullptr || !GetClassNameW(window, name, 64) || std::wstring(name) != ProgramClass)
+    if (window == nullptr || !GetClassNameW(window, name, 64) || !isProgramClass(name))
         return;
     IAccessible* found = nullptr;
     VARIANT which;
