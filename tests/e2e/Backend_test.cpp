@@ -376,8 +376,8 @@ public:
         XRecordRange* ranges[2] = {XRecordAllocRange(), XRecordAllocRange()};
         ranges[0]->core_requests = {first, first};
         ranges[1]->core_requests = {second, second};
-        XRecordClientSpec spec = client;
-        context_ = XRecordCreateContext(control_, 0, &spec, 1, ranges, 2);
+        XRecordClientSpec recorded = client;
+        context_ = XRecordCreateContext(control_, 0, &recorded, 1, ranges, 2);
         XFree(ranges[0]);
         XFree(ranges[1]);
         XSync(control_, False);
@@ -553,6 +553,17 @@ TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
         {std::nullopt, "frame none"},
     };
     int asked = 0;
+    // Asks the probe for its frame and waits until it has said it.
+    const auto frameSaid = [&] {
+        bare.key("f");
+        ++asked;
+        return e2e::waitUntil([&] {
+            const auto lines = probe->lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                       return line.starts_with("frame ");
+                   }) == asked;
+        });
+    };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.said);
         if (step.told)
@@ -561,14 +572,7 @@ TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
         else
             XDeleteProperty(wm, window, frameExtents);
         XSync(wm, False);
-        bare.key("f");
-        ++asked;
-        ASSERT_TRUE(e2e::waitUntil([&] {
-            const auto lines = probe->lines();
-            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                       return line.starts_with("frame ");
-                   }) == asked;
-        })) << ::testing::PrintToString(probe->lines());
+        ASSERT_TRUE(frameSaid()) << ::testing::PrintToString(probe->lines());
         const auto lines = probe->lines();
         const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
             return line.starts_with("frame ");
@@ -580,16 +584,8 @@ TEST(BackendFrame, IsTheOneTheWindowManagerToldLast) {
     {
         RequestCount requests(bare.display(), window, X_GetProperty, X_GetProperty);
         ASSERT_TRUE(requests.recording()) << "the server records nothing";
-        for (int look = 0; look < 3; ++look) {
-            bare.key("f");
-            ++asked;
-            ASSERT_TRUE(e2e::waitUntil([&] {
-                const auto lines = probe->lines();
-                return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                           return line.starts_with("frame ");
-                       }) == asked;
-            }));
-        }
+        for (int look = 0; look < 3; ++look)
+            ASSERT_TRUE(frameSaid());
         EXPECT_EQ(requests.counts()[0], 0) << "properties read";
     }
     XCloseDisplay(wm);
