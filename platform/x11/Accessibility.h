@@ -13,9 +13,9 @@
 // library folder of its installation) is loaded once and kept for the
 // process's life; a module that cannot be loaded is said once on standard
 // error, and the program goes on without it.  A bridge that cannot register
-// (an announcement a dead launcher left) is tried again at the next one.  A bus that ends leaves
-// the program as it is; a launcher started anew is atk-bridge's to find (it follows the launcher's
-// name on the session bus).
+// (an announcement a dead launcher left) is tried again at the next one.  A
+// bus that ends leaves the program as it is; a launcher started anew is
+// atk-bridge's to find (it follows the launcher's name on the session bus).
 //
 // This class is the module's Host: it answers with the windows'
 // descriptions, titles and places, and queues a reader's actions, which the
