@@ -240,6 +240,12 @@ WindowAccessible::Target WindowAccessible::target(const VARIANT& child) const {
     return t;
 }
 
+WindowAccessible::Target WindowAccessible::windowTarget() const {
+    VARIANT self;
+    setLong(&self, CHILDID_SELF);
+    return target(self);
+}
+
 // IAccessible
 
 HRESULT STDMETHODCALLTYPE WindowAccessible::get_accParent(IDispatch** parent) {
@@ -259,9 +265,7 @@ HRESULT STDMETHODCALLTYPE WindowAccessible::get_accChildCount(LONG* count) {
     if (count == nullptr)
         return E_POINTER;
     *count = 0;
-    VARIANT self;
-    setLong(&self, CHILDID_SELF);
-    const Target t = target(self);
+    const Target t = windowTarget();
     if (FAILED(t.result))
         return t.result;
     *count = LONG(t.described.elements.size());
@@ -400,9 +404,7 @@ HRESULT STDMETHODCALLTYPE WindowAccessible::get_accFocus(VARIANT* focus) {
     if (focus == nullptr)
         return E_POINTER;
     setEmpty(focus);
-    VARIANT self;
-    setLong(&self, CHILDID_SELF);
-    const Target t = target(self);
+    const Target t = windowTarget();
     if (FAILED(t.result))
         return t.result;
     if (GetFocus() != t.hwnd)
@@ -497,9 +499,7 @@ HRESULT STDMETHODCALLTYPE WindowAccessible::accHitTest(LONG x, LONG y, VARIANT* 
     if (at == nullptr)
         return E_POINTER;
     setEmpty(at);
-    VARIANT self;
-    setLong(&self, CHILDID_SELF);
-    const Target t = target(self);
+    const Target t = windowTarget();
     if (FAILED(t.result))
         return t.result;
     POINT point{x, y};

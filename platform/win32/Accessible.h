@@ -74,6 +74,8 @@ public:
 private:
     struct Target;
     Target target(const VARIANT& child) const;
+    // The window itself, as a reader names it (CHILDID_SELF).
+    Target windowTarget() const;
 
     // Only through Release().
     ~WindowAccessible() = default;
