@@ -625,12 +625,6 @@ TEST(ProgramRollingAllEvening, KeepsItsResidentMemoryFlat) {
     EXPECT_EQ(program->waitForExit(), 0) << program->errors();
 }
 
-} // namespace
-
-namespace {
-
-// ---- Fonts fontconfig cannot give -------------------------------------------
-
 // Falling behind: a click on the ball whose release is in before the
 // program gets to the press (the press and release sent at once, as a busy
 // program finds them) is over already.  It rolls, and asks the window
@@ -673,6 +667,12 @@ TEST(FallingBehind, AClickOverBeforeItsPressIsHandledAsksForNoMove) {
     desktop.requestClose(die);
     EXPECT_EQ(program->waitForExit(), 0) << program->errors();
 }
+
+} // namespace
+
+namespace {
+
+// ---- Fonts fontconfig cannot give -------------------------------------------
 
 // A fontconfig configuration of one font folder without the dialog's
 // families gives other fonts: the About dialog opens with them.  One that
