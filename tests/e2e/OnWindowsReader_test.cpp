@@ -101,10 +101,12 @@ protected:
         face_.emplace(desktop(), window_);
         ASSERT_TRUE(face_->waitForFace()) << "no face";
     }
+    // Closed as the taskbar closes the die: Wine drops the window manager's
+    // close of it while the About dialog holds it disabled.
     void TearDown() override {
         listener_.reset();
         if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
-            desktop().requestClose(window_);
+            e2e::probe("close", "TMainForm");
             program_->waitForExit();
         }
     }

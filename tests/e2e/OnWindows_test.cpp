@@ -58,6 +58,15 @@ protected:
         ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
         drive(desktop, std::move(program), window, facesAt(utc));
     }
+
+    // A program left with the About dialog open is closed as the taskbar
+    // closes it: Wine drops the window manager's close of the disabled die,
+    // which would leave the teardown to wait out its deadline.
+    void TearDown() override {
+        if (window_ != 0 && program_ && program_->waitForExit(0) == std::nullopt)
+            e2e::probe("close", "TMainForm");
+        DieDriver::TearDown();
+    }
 };
 
 // The stored window shape's rectangles, each grown by `factor`; none if the
@@ -524,28 +533,6 @@ TEST_F(OnWindows, TheCloseButtonEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }
 
-// What win32_probe, built beside tumbalo.exe, says of the top-level window
-// of window class `windowClass` (see tests/e2e/win32_probe.cpp), run as
-// another program of the prefix: its exit code and its first line.
-struct ProbeAnswer {
-    std::optional<int> code;
-    std::string line;
-};
-
-ProbeAnswer probe(const char* command, const char* windowClass) {
-    const std::string path = e2e::besideTheProgram("win32_probe.exe");
-    if (!std::filesystem::exists(path))
-        return {std::nullopt, path + " is missing: scripts/build-windows --test builds it"};
-    auto program =
-        e2e::desktop().start("wine", {path, command, windowClass}, e2e::winePrefix().environment());
-    ProbeAnswer answer{program->waitForExit(), ""};
-    if (const std::vector<std::string> lines = program->lines(); !lines.empty())
-        answer.line = lines.front();
-    if (!answer.line.empty() && answer.line.back() == '\r') // Wine's console ends lines so
-        answer.line.pop_back();
-    return answer;
-}
-
 // Each window's class is named after its form's class, as scripts and
 // automation tools that find a program's window by its class expect; the
 // die window's keeps the system's double clicks.
@@ -558,12 +545,12 @@ TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
         return std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(size[0]) +
                " " + std::to_string(size[1]);
     };
-    const ProbeAnswer die = probe("find", "TMainForm");
+    const e2e::ProbeAnswer die = e2e::probe("find", "TMainForm");
     EXPECT_EQ(die.code, 0);
     EXPECT_EQ(die.line, clientOf(window_) + " dblclks");
     const unsigned long about = openAboutBesideTheDie();
     ASSERT_NE(about, 0u);
-    const ProbeAnswer dialog = probe("find", "TAboutForm");
+    const e2e::ProbeAnswer dialog = e2e::probe("find", "TAboutForm");
     EXPECT_EQ(dialog.code, 0);
     EXPECT_EQ(dialog.line.substr(0, clientOf(about).size()), clientOf(about)) << dialog.line;
 }
@@ -575,7 +562,7 @@ TEST_F(OnWindows, EachWindowsClassIsItsFormsClass) {
 TEST_F(OnWindows, TheTaskbarsCloseOfTheDieWithTheAboutDialogOpenEndsTheProgram) {
     ASSERT_TRUE(waitForFace());
     ASSERT_NE(openAboutBesideTheDie(), 0u);
-    const ProbeAnswer closed = probe("close", "TMainForm");
+    const e2e::ProbeAnswer closed = e2e::probe("close", "TMainForm");
     EXPECT_EQ(closed.code, 0) << closed.line;
     EXPECT_EQ(program_->waitForExit(), 0) << program_->errors();
 }

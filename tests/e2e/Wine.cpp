@@ -99,4 +99,18 @@ void runWindowsSuite(const std::string& executable) {
     EXPECT_EQ(code, 0) << report << program->errors();
 }
 
+ProbeAnswer probe(const char* command, const char* windowClass) {
+    const std::string path = besideTheProgram("win32_probe.exe");
+    if (!std::filesystem::exists(path))
+        return {std::nullopt, path + " is missing: scripts/build-windows --test builds it"};
+    auto program =
+        desktop().start("wine", {path, command, windowClass}, winePrefix().environment());
+    ProbeAnswer answer{program->waitForExit(), ""};
+    if (const std::vector<std::string> lines = program->lines(); !lines.empty())
+        answer.line = lines.front();
+    if (!answer.line.empty() && answer.line.back() == '\r') // Wine's console ends lines so
+        answer.line.pop_back();
+    return answer;
+}
+
 } // namespace e2e

@@ -12,7 +12,8 @@
 // by its PID, and the folder is removed.  winePrefix() gives one per test
 // process, on desktop()'s display.
 //
-// runWindowsSuite() runs a suite built for Windows in the prefix.
+// runWindowsSuite() runs a suite built for Windows in the prefix, probe()
+// asks the probe program of the Windows build about a window.
 // frozenClock() is what a program needs to see a wall clock frozen at a
 // given second (tests/e2e/FrozenClock.cpp): Wine reads the time of day from
 // the host, so the clock is frozen there, for the one process.
@@ -21,6 +22,7 @@
 #include "tests/e2e/Desktop.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -65,5 +67,14 @@ std::string besideTheProgram(const std::string& executable);
 // server, in winePrefix(); fails the running test, with the suite's report,
 // when the suite fails.
 void runWindowsSuite(const std::string& executable);
+
+// What win32_probe, built beside tumbalo.exe, says of the top-level window
+// of window class `windowClass` (see tests/e2e/win32_probe.cpp), run as
+// another program of the prefix: its exit code and its first line.
+struct ProbeAnswer {
+    std::optional<int> code;
+    std::string line;
+};
+ProbeAnswer probe(const char* command, const char* windowClass);
 
 } // namespace e2e
