@@ -47,11 +47,12 @@ class OnWindows : public e2e::DieDriver {
 protected:
     void SetUp() override { start(newYearsDayAt(QuietHours, QuietMinutes)); }
 
-    void start(std::time_t utc) {
-        std::vector<std::string> environment = e2e::winePrefix().environment();
+    // The program on `desktop`, in `prefix`, its wall clock frozen at `utc`.
+    void start(std::time_t utc, e2e::Desktop& desktop = e2e::desktop(),
+               const e2e::WinePrefix& prefix = e2e::winePrefix()) {
+        std::vector<std::string> environment = prefix.environment();
         for (const std::string& setting : e2e::frozenClock(utc))
             environment.push_back(setting);
-        e2e::Desktop& desktop = e2e::desktop();
         auto program = desktop.start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
         const unsigned long window =
             desktop.findWindowOfClass(program->pid(), "tumbalo.exe", "tumbalo.exe");
@@ -373,16 +374,7 @@ TEST_F(OnWindows, TheAboutDialogIsModalAndEnterClosesItWithoutRolling) {
 // pointer, and Wine hands each key to the window the program activated.
 class OnWindowsWithoutWindowManager : public OnWindows {
 protected:
-    void SetUp() override {
-        std::vector<std::string> environment = prefix_.environment();
-        for (const std::string& setting : e2e::frozenClock(utc_))
-            environment.push_back(setting);
-        auto program = bare_.start("wine", {TUMBALO_WINDOWS_PROGRAM}, environment);
-        const unsigned long window =
-            bare_.findWindowOfClass(program->pid(), "tumbalo.exe", "tumbalo.exe");
-        ASSERT_NE(window, 0u) << "no die window; stderr: " << program->errors();
-        drive(bare_, std::move(program), window, facesAt(utc_));
-    }
+    void SetUp() override { start(utc_, bare_, prefix_); }
     void TearDown() override {
         if (window_ != 0 && program_->waitForExit(0) == std::nullopt) {
             clickAt(CloseArea);
